@@ -1,0 +1,13 @@
+#pragma once
+
+#include <cstdint>
+
+// The platform clock, in seconds since 1970 with fractions. In scripted runs it is virtual:
+// it moves only when a script says so, and the run loop fires due timers then.
+namespace Clock {
+
+double now();
+void setVirtual(double secondsSince1970);
+bool isVirtual();
+
+}

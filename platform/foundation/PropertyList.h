@@ -1,0 +1,121 @@
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <variant>
+#include <vector>
+
+// A property-list value: what NSDictionary, NSArray, NSString, NSNumber, NSData and NSDate
+// hold on the device. Readers of the system never see libplist or pugixml, only this.
+class PlistValue;
+using PlistArray = std::vector<PlistValue>;
+using PlistDictionary = std::map<std::string, PlistValue, std::less<>>;
+
+struct PlistData {
+    std::vector<std::uint8_t> bytes;
+    bool operator==(const PlistData&) const = default;
+};
+
+// Seconds since 2001-01-01T00:00:00Z, as property lists count them.
+struct PlistDate {
+    double secondsSinceReferenceDate { 0 };
+    bool operator==(const PlistDate&) const = default;
+};
+
+class PlistValue {
+public:
+    using Storage = std::variant<bool, std::int64_t, double, std::string, PlistData, PlistDate, PlistArray, PlistDictionary>;
+
+    PlistValue()
+        : m_storage(std::string {})
+    {
+    }
+    PlistValue(bool value)
+        : m_storage(value)
+    {
+    }
+    PlistValue(int value)
+        : m_storage(std::int64_t { value })
+    {
+    }
+    PlistValue(std::int64_t value)
+        : m_storage(value)
+    {
+    }
+    PlistValue(double value)
+        : m_storage(value)
+    {
+    }
+    PlistValue(const char* value)
+        : m_storage(std::string(value))
+    {
+    }
+    PlistValue(std::string value)
+        : m_storage(std::move(value))
+    {
+    }
+    PlistValue(PlistData value)
+        : m_storage(std::move(value))
+    {
+    }
+    PlistValue(PlistDate value)
+        : m_storage(value)
+    {
+    }
+    PlistValue(PlistArray value)
+        : m_storage(std::move(value))
+    {
+    }
+    PlistValue(PlistDictionary value)
+        : m_storage(std::move(value))
+    {
+    }
+
+    bool isBool() const { return std::holds_alternative<bool>(m_storage); }
+    bool isInteger() const { return std::holds_alternative<std::int64_t>(m_storage); }
+    bool isReal() const { return std::holds_alternative<double>(m_storage); }
+    bool isString() const { return std::holds_alternative<std::string>(m_storage); }
+    bool isDictionary() const { return std::holds_alternative<PlistDictionary>(m_storage); }
+    bool isArray() const { return std::holds_alternative<PlistArray>(m_storage); }
+
+    // Each returns nullptr when the value is of another type.
+    const bool* asBool() const { return std::get_if<bool>(&m_storage); }
+    const std::int64_t* asInteger() const { return std::get_if<std::int64_t>(&m_storage); }
+    const double* asReal() const { return std::get_if<double>(&m_storage); }
+    const std::string* asString() const { return std::get_if<std::string>(&m_storage); }
+    const PlistData* asData() const { return std::get_if<PlistData>(&m_storage); }
+    const PlistDate* asDate() const { return std::get_if<PlistDate>(&m_storage); }
+    const PlistArray* asArray() const { return std::get_if<PlistArray>(&m_storage); }
+    const PlistDictionary* asDictionary() const { return std::get_if<PlistDictionary>(&m_storage); }
+
+    const Storage& storage() const { return m_storage; }
+    bool operator==(const PlistValue&) const = default;
+
+private:
+    Storage m_storage;
+};
+
+namespace PropertyList {
+
+// Parses a whole property list in XML or binary form. Returns nullopt on anything malformed.
+std::optional<PlistValue> parse(std::string_view bytes);
+
+// The XML form that writers produce.
+std::string serializeXML(const PlistValue&);
+
+// NSDictionary dictionaryWithContentsOfFile: for a device path. A missing, unreadable or
+// malformed file, or one whose root is not a dictionary, yields nullptr. The parse of a file
+// is remembered only while the file's identity (device, inode, size, mtime and ctime to the
+// nanosecond) is unchanged, so every call sees the file as it is at that moment.
+std::shared_ptr<const PlistDictionary> dictionaryWithContentsOfFile(std::string_view devicePath);
+
+// NSDictionary writeToFile:atomically: with YES: XML, written to a temporary file in the same
+// folder, flushed, then renamed over the old file. Returns false and leaves the old file whole
+// (and no temporary file behind) when any step fails.
+bool writeToFile(const PlistDictionary&, std::string_view devicePath);
+
+}

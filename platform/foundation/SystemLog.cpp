@@ -1,0 +1,28 @@
+#include "platform/foundation/SystemLog.h"
+
+#include "platform/foundation/FileSystem.h"
+
+#include <fcntl.h>
+#include <string>
+#include <syslog.h>
+#include <unistd.h>
+
+namespace {
+std::string g_processName { "quillmoor" };
+}
+
+void SystemLog::setProcessName(std::string_view name) { g_processName = name; }
+
+void NSLog(std::string_view line)
+{
+    std::string text(line);
+    syslog(LOG_NOTICE, "%s", text.c_str());
+
+    // One write() of a whole line with O_APPEND, so lines of the two hosts never interleave.
+    std::string record = g_processName + ": " + text + "\n";
+    int fd = ::open(DeviceRoot::map(SystemLog::filePath).c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
+    if (fd < 0)
+        return;
+    [[maybe_unused]] auto written = ::write(fd, record.data(), record.size());
+    ::close(fd);
+}

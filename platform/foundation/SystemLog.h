@@ -1,0 +1,12 @@
+#pragma once
+
+#include <string_view>
+
+// NSLog: one line to syslog(3) and to the device's log file, so scenarios can read it.
+void NSLog(std::string_view line);
+
+namespace SystemLog {
+// The device path of the log file that NSLog appends to.
+inline constexpr const char* filePath = "/var/log/syslog";
+void setProcessName(std::string_view);
+}

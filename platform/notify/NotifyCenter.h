@@ -1,0 +1,32 @@
+#pragma once
+
+#include <string_view>
+
+// The Darwin notify center: name-only notifications that cross processes. Each observing
+// process has a FIFO per name in the device's notify folder; a post writes one byte into every
+// FIFO of that name, and the observer's main run loop calls its callbacks. No broker process.
+
+struct __CFNotificationCenter;
+using CFNotificationCenterRef = __CFNotificationCenter*;
+using CFStringRef = const char*;
+using CFDictionaryRef = const void*;
+using CFNotificationCallback = void (*)(CFNotificationCenterRef center, void* observer, CFStringRef name, const void* object,
+    CFDictionaryRef userInfo);
+
+enum CFNotificationSuspensionBehavior {
+    CFNotificationSuspensionBehaviorDrop = 1,
+    CFNotificationSuspensionBehaviorCoalesce = 2,
+    CFNotificationSuspensionBehaviorHold = 3,
+    CFNotificationSuspensionBehaviorDeliverImmediately = 4,
+};
+
+CFNotificationCenterRef CFNotificationCenterGetDarwinNotifyCenter();
+void CFNotificationCenterAddObserver(CFNotificationCenterRef, const void* observer, CFNotificationCallback, CFStringRef name,
+    const void* object, CFNotificationSuspensionBehavior);
+void CFNotificationCenterPostNotification(CFNotificationCenterRef, CFStringRef name, const void* object, CFDictionaryRef userInfo,
+    bool deliverImmediately);
+
+namespace NotifyCenter {
+// The device folder that holds the observers' FIFOs.
+inline constexpr const char* folder = "/var/run/notifyd";
+}

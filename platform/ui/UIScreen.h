@@ -1,0 +1,14 @@
+#pragma once
+
+#include "platform/ui/Geometry.h"
+
+// The main screen, in points. The host sets its size once, before anything is shown.
+class UIScreen {
+public:
+    static UIScreen& mainScreen();
+    CGRect bounds() const { return m_bounds; }
+    void setSize(CGSize size) { m_bounds = { { 0, 0 }, size }; }
+
+private:
+    CGRect m_bounds { { 0, 0 }, { 375, 667 } };
+};

@@ -1,0 +1,153 @@
+#include "platform/ui/UIView.h"
+
+#include "platform/ui/UIGestureRecognizer.h"
+
+#include <algorithm>
+
+CGPoint UITouch::locationInView(const UIView* target) const
+{
+    return target ? target->convertPointFromView(windowLocation, nullptr) : windowLocation;
+}
+
+UIView::UIView(CGRect frame)
+    : m_frame(frame)
+{
+}
+
+UIView::~UIView() = default;
+
+void UIView::setFrame(CGRect frame)
+{
+    bool resized = frame.size != m_frame.size;
+    m_frame = frame;
+    if (resized) {
+        setNeedsDisplay();
+        layoutSubviews();
+    }
+}
+
+void UIView::setBoundsOrigin(CGPoint origin) { m_boundsOrigin = origin; }
+
+void UIView::addSubview(std::shared_ptr<UIView> view)
+{
+    insertSubview(std::move(view), m_subviews.size());
+}
+
+void UIView::insertSubview(std::shared_ptr<UIView> view, size_t atIndex)
+{
+    if (!view || view.get() == this)
+        return;
+    // Hold it while it moves: its old superview may own the only reference.
+    auto keep = view;
+    view->removeFromSuperview();
+    view->m_superview = std::static_pointer_cast<UIView>(shared_from_this());
+    m_subviews.insert(m_subviews.begin() + static_cast<long>(std::min(atIndex, m_subviews.size())), std::move(view));
+}
+
+void UIView::removeFromSuperview()
+{
+    auto parent = m_superview.lock();
+    m_superview.reset();
+    if (!parent)
+        return;
+    std::erase_if(parent->m_subviews, [this](auto& v) { return v.get() == this; });
+}
+
+void UIView::bringSubviewToFront(const std::shared_ptr<UIView>& view)
+{
+    auto it = std::find(m_subviews.begin(), m_subviews.end(), view);
+    if (it == m_subviews.end())
+        return;
+    std::rotate(it, it + 1, m_subviews.end());
+}
+
+bool UIView::isDescendantOfView(const UIView* ancestor) const
+{
+    for (const UIView* v = this; v; v = v->m_superview.lock().get())
+        if (v == ancestor)
+            return true;
+    return false;
+}
+
+void UIView::setHidden(bool hidden) { m_hidden = hidden; }
+void UIView::setAlpha(double alpha) { m_alpha = alpha; }
+void UIView::setBackgroundColor(std::optional<UIColor> color)
+{
+    m_backgroundColor = color;
+    setNeedsDisplay();
+}
+void UIView::setClipsToBounds(bool clips) { m_clipsToBounds = clips; }
+
+CGPoint UIView::convertPointToView(CGPoint point, const UIView* view) const
+{
+    // Up to the root in window coordinates, then down into the target.
+    CGPoint p = point;
+    for (const UIView* v = this; v; v = v->m_superview.lock().get()) {
+        p.x += v->m_frame.origin.x - v->m_boundsOrigin.x;
+        p.y += v->m_frame.origin.y - v->m_boundsOrigin.y;
+    }
+    return view ? view->convertPointFromView(p, nullptr) : p;
+}
+
+CGPoint UIView::convertPointFromView(CGPoint point, const UIView* view) const
+{
+    CGPoint inWindow = view ? view->convertPointToView(point, nullptr) : point;
+    CGPoint zero = convertPointToView({ 0, 0 }, nullptr);
+    return { inWindow.x - zero.x, inWindow.y - zero.y };
+}
+
+CGRect UIView::convertRectToView(CGRect rect, const UIView* view) const
+{
+    return { convertPointToView(rect.origin, view), rect.size };
+}
+
+bool UIView::pointInside(CGPoint point, const UIEvent*) const
+{
+    return bounds().contains(point);
+}
+
+std::shared_ptr<UIView> UIView::hitTest(CGPoint point, const UIEvent* event)
+{
+    if (m_hidden || !m_userInteractionEnabled || m_alpha < 0.01 || !pointInside(point, event))
+        return nullptr;
+    for (auto it = m_subviews.rbegin(); it != m_subviews.rend(); ++it) {
+        auto& child = *it;
+        CGPoint inChild { point.x - child->m_frame.origin.x + child->m_boundsOrigin.x,
+            point.y - child->m_frame.origin.y + child->m_boundsOrigin.y };
+        if (auto hit = child->hitTest(inChild, event))
+            return hit;
+    }
+    return sharedFromThis();
+}
+
+void UIView::touchesBegan(const UITouchSet& touches, const UIEvent* event)
+{
+    if (auto parent = superview())
+        parent->touchesBegan(touches, event);
+}
+
+void UIView::touchesMoved(const UITouchSet& touches, const UIEvent* event)
+{
+    if (auto parent = superview())
+        parent->touchesMoved(touches, event);
+}
+
+void UIView::touchesEnded(const UITouchSet& touches, const UIEvent* event)
+{
+    if (auto parent = superview())
+        parent->touchesEnded(touches, event);
+}
+
+void UIView::touchesCancelled(const UITouchSet& touches, const UIEvent* event)
+{
+    if (auto parent = superview())
+        parent->touchesCancelled(touches, event);
+}
+
+void UIView::addGestureRecognizer(std::shared_ptr<UIGestureRecognizer> recognizer)
+{
+    if (!recognizer)
+        return;
+    recognizer->attach(this);
+    m_gestureRecognizers.push_back(std::move(recognizer));
+}

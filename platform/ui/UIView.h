@@ -1,0 +1,118 @@
+#pragma once
+
+#include "platform/runtime/Runtime.h"
+#include "platform/ui/Geometry.h"
+#include "platform/ui/UIColor.h"
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+class UIView;
+class UIGestureRecognizer;
+struct CGContext;
+using CGContextRef = CGContext*;
+
+enum class UITouchPhase { Began, Moved, Ended, Cancelled };
+
+struct UITouch {
+    CGPoint windowLocation;
+    UITouchPhase phase { UITouchPhase::Began };
+    std::weak_ptr<UIView> view;
+    CGPoint locationInView(const UIView* view) const;
+};
+
+using UITouchSet = std::vector<UITouch*>;
+
+struct UIEvent {
+    UITouchSet allTouches;
+};
+
+// The drawing-related properties a UIView keeps on its layer.
+struct CALayer {
+    double cornerRadius { 0 };
+    double borderWidth { 0 };
+    UIColor borderColor { UIColor::blackColor() };
+};
+
+class UIView : public NSObject {
+public:
+    UIView() = default;
+    explicit UIView(CGRect frame);
+    ~UIView() override;
+
+    CGRect frame() const { return m_frame; }
+    void setFrame(CGRect);
+    CGRect bounds() const { return { m_boundsOrigin, m_frame.size }; }
+    void setBoundsOrigin(CGPoint);
+
+    std::shared_ptr<UIView> superview() const { return m_superview.lock(); }
+    const std::vector<std::shared_ptr<UIView>>& subviews() const { return m_subviews; }
+    void addSubview(std::shared_ptr<UIView>);
+    void insertSubview(std::shared_ptr<UIView>, size_t atIndex);
+    void removeFromSuperview();
+    void bringSubviewToFront(const std::shared_ptr<UIView>&);
+    bool isDescendantOfView(const UIView*) const;
+
+    bool isHidden() const { return m_hidden; }
+    void setHidden(bool);
+    double alpha() const { return m_alpha; }
+    void setAlpha(double);
+    std::optional<UIColor> backgroundColor() const { return m_backgroundColor; }
+    void setBackgroundColor(std::optional<UIColor>);
+    bool clipsToBounds() const { return m_clipsToBounds; }
+    void setClipsToBounds(bool);
+    bool isUserInteractionEnabled() const { return m_userInteractionEnabled; }
+    void setUserInteractionEnabled(bool enabled) { m_userInteractionEnabled = enabled; }
+    long tag() const { return m_tag; }
+    void setTag(long tag) { m_tag = tag; }
+    CALayer& layer() { return m_layer; }
+    const CALayer& layer() const { return m_layer; }
+
+    void setNeedsDisplay() { m_needsDisplay = true; }
+    bool needsDisplay() const { return m_needsDisplay; }
+    // The view's own content, drawn below its subviews, in its own coordinates.
+    virtual void drawRect(CGContextRef, CGRect) { }
+    void didDisplay() { m_needsDisplay = false; }
+
+    // The text the view shows, if it shows one (a label's text, a button's current title).
+    virtual std::optional<std::string> displayedText() const { return std::nullopt; }
+
+    CGPoint convertPointToView(CGPoint, const UIView* view) const;
+    CGPoint convertPointFromView(CGPoint, const UIView* view) const;
+    CGRect convertRectToView(CGRect, const UIView* view) const;
+
+    virtual bool pointInside(CGPoint, const UIEvent*) const;
+    virtual std::shared_ptr<UIView> hitTest(CGPoint, const UIEvent*);
+
+    // UIResponder: a view that does not handle touches passes them to its superview.
+    virtual void touchesBegan(const UITouchSet&, const UIEvent*);
+    virtual void touchesMoved(const UITouchSet&, const UIEvent*);
+    virtual void touchesEnded(const UITouchSet&, const UIEvent*);
+    virtual void touchesCancelled(const UITouchSet&, const UIEvent*);
+
+    void addGestureRecognizer(std::shared_ptr<UIGestureRecognizer>);
+    const std::vector<std::shared_ptr<UIGestureRecognizer>>& gestureRecognizers() const { return m_gestureRecognizers; }
+
+    std::shared_ptr<UIView> sharedFromThis() { return std::static_pointer_cast<UIView>(shared_from_this()); }
+
+protected:
+    // Called after the frame or bounds size changed.
+    virtual void layoutSubviews() { }
+
+private:
+    CGRect m_frame;
+    CGPoint m_boundsOrigin;
+    std::weak_ptr<UIView> m_superview;
+    std::vector<std::shared_ptr<UIView>> m_subviews;
+    std::vector<std::shared_ptr<UIGestureRecognizer>> m_gestureRecognizers;
+    std::optional<UIColor> m_backgroundColor;
+    CALayer m_layer;
+    double m_alpha { 1 };
+    long m_tag { 0 };
+    bool m_hidden { false };
+    bool m_clipsToBounds { false };
+    bool m_userInteractionEnabled { true };
+    bool m_needsDisplay { true };
+};
