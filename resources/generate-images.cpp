@@ -163,13 +163,20 @@ bool drawDot(DotLook look, const fs::path& path)
 
 // ---- biometric icons (120 px: 60 points) ----
 
+// Both icons are line drawings in the same blue with round ends.
+void iconPen(cairo_t* cr, double width)
+{
+    setColor(cr, kBlue);
+    cairo_set_line_width(cr, width);
+    cairo_set_line_cap(cr, CAIRO_LINE_CAP_ROUND);
+    cairo_set_line_join(cr, CAIRO_LINE_JOIN_ROUND);
+}
+
 bool drawTouchId(const fs::path& path)
 {
     Canvas canvas(120, 120, false);
     cairo_t* cr = canvas.cr();
-    setColor(cr, kBlue);
-    cairo_set_line_width(cr, 4);
-    cairo_set_line_cap(cr, CAIRO_LINE_CAP_ROUND);
+    iconPen(cr, 4);
     const double cx = 60, cy = 62;
     // Ridges: nested arches whose legs run down to different lengths, as a fingertip's do.
     struct Ridge {
@@ -201,10 +208,7 @@ bool drawFaceId(const fs::path& path)
 {
     Canvas canvas(120, 120, false);
     cairo_t* cr = canvas.cr();
-    setColor(cr, kBlue);
-    cairo_set_line_width(cr, 5);
-    cairo_set_line_cap(cr, CAIRO_LINE_CAP_ROUND);
-    cairo_set_line_join(cr, CAIRO_LINE_JOIN_ROUND);
+    iconPen(cr, 5);
     // Four corner brackets of the frame.
     const double lo = 10, hi = 110, arm = 26, r = 14;
     for (int corner = 0; corner < 4; ++corner) {
