@@ -81,6 +81,8 @@ public:
     bool isString() const { return std::holds_alternative<std::string>(m_storage); }
     bool isDictionary() const { return std::holds_alternative<PlistDictionary>(m_storage); }
     bool isArray() const { return std::holds_alternative<PlistArray>(m_storage); }
+    bool isData() const { return std::holds_alternative<PlistData>(m_storage); }
+    bool isDate() const { return std::holds_alternative<PlistDate>(m_storage); }
 
     // Each returns nullptr when the value is of another type.
     const bool* asBool() const { return std::get_if<bool>(&m_storage); }
@@ -91,6 +93,8 @@ public:
     const PlistDate* asDate() const { return std::get_if<PlistDate>(&m_storage); }
     const PlistArray* asArray() const { return std::get_if<PlistArray>(&m_storage); }
     const PlistDictionary* asDictionary() const { return std::get_if<PlistDictionary>(&m_storage); }
+    PlistArray* asArray() { return std::get_if<PlistArray>(&m_storage); }
+    PlistDictionary* asDictionary() { return std::get_if<PlistDictionary>(&m_storage); }
 
     const Storage& storage() const { return m_storage; }
     bool operator==(const PlistValue&) const = default;
@@ -101,8 +105,15 @@ private:
 
 namespace PropertyList {
 
-// Parses a whole property list in XML or binary form. Returns nullopt on anything malformed.
+// Parses a whole property list in XML or binary form. Returns nullopt on anything malformed,
+// on nesting deeper than a few hundred levels, and on XML integers outside 64-bit signed range.
 std::optional<PlistValue> parse(std::string_view bytes);
+
+// The readers that parse() chooses from, apart so that they can be measured against each
+// other. parse() reads XML with pugixml, the faster of the two XML readers.
+std::optional<PlistValue> parseXMLWithPugixml(std::string_view bytes);
+std::optional<PlistValue> parseXMLWithLibplist(std::string_view bytes);
+std::optional<PlistValue> parseBinary(std::string_view bytes);
 
 // The XML form that writers produce.
 std::string serializeXML(const PlistValue&);
