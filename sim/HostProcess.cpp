@@ -1,5 +1,7 @@
 #include "sim/HostProcess.h"
 
+#include "hosts/common/ControlLine.h"
+
 #include <cerrno>
 #include <csignal>
 #include <cstring>
@@ -39,7 +41,7 @@ std::string describeStatus(int status)
 }
 
 std::unique_ptr<HostProcess> HostProcess::start(std::string name, const std::filesystem::path& binary,
-    const std::vector<std::string>& arguments, OutputHandler output, std::string& whyNot)
+    const std::vector<std::string>& arguments, OutputHandler output, std::string& whyNot, std::chrono::milliseconds timeout)
 {
     // A host that dies while we write to it must fail the file, not end the driver.
     ::signal(SIGPIPE, SIG_IGN);
@@ -88,13 +90,13 @@ std::unique_ptr<HostProcess> HostProcess::start(std::string name, const std::fil
         return nullptr;
     }
 
-    std::unique_ptr<HostProcess> host(new HostProcess(std::move(name), pid, toHost[1], fromHost[0], std::move(output)));
-    auto deadline = std::chrono::steady_clock::now() + answerTimeout;
+    std::unique_ptr<HostProcess> host(new HostProcess(std::move(name), pid, toHost[1], fromHost[0], std::move(output), timeout));
+    auto deadline = std::chrono::steady_clock::now() + timeout;
     for (;;) {
         std::string line;
         switch (host->readLine(deadline, line)) {
         case ReadStatus::TimedOut:
-            whyNot = host->m_name + " host did not say ready within " + std::to_string(answerTimeout.count()) + " s";
+            whyNot = host->m_name + " host did not say ready within " + host->timeoutText();
             host->kill();
             return nullptr;
         case ReadStatus::Closed:
@@ -115,14 +117,17 @@ std::unique_ptr<HostProcess> HostProcess::start(std::string name, const std::fil
     }
 }
 
-HostProcess::HostProcess(std::string name, pid_t pid, int input, int output, OutputHandler handler)
+HostProcess::HostProcess(std::string name, pid_t pid, int input, int output, OutputHandler handler, std::chrono::milliseconds timeout)
     : m_name(std::move(name))
     , m_pid(pid)
     , m_input(input)
     , m_output(output)
     , m_outputHandler(std::move(handler))
+    , m_timeout(timeout)
 {
 }
+
+std::string HostProcess::timeoutText() const { return ControlLine::format(static_cast<double>(m_timeout.count()) / 1000) + " s"; }
 
 HostProcess::~HostProcess() { terminate(); }
 
@@ -136,13 +141,13 @@ HostProcess::Reply HostProcess::send(std::string_view line)
     if (!writeAll(m_input, record))
         return { false, m_name + " host " + describeDeath() };
 
-    auto deadline = std::chrono::steady_clock::now() + answerTimeout;
+    auto deadline = std::chrono::steady_clock::now() + m_timeout;
     for (;;) {
         std::string answer;
         switch (readLine(deadline, answer)) {
         case ReadStatus::TimedOut:
             kill();
-            return { false, m_name + " host did not answer within " + std::to_string(answerTimeout.count()) + " s" };
+            return { false, m_name + " host did not answer within " + timeoutText() };
         case ReadStatus::Closed:
             return { false, m_name + " host " + describeDeath() };
         case ReadStatus::Line:
