@@ -3,6 +3,7 @@
 #include "hosts/common/ControlLine.h"
 
 #include <cerrno>
+#include <cstdio>
 #include <csignal>
 #include <cstring>
 #include <fcntl.h>
@@ -15,19 +16,6 @@
 extern char** environ;
 
 namespace {
-
-bool writeAll(int fd, std::string_view bytes)
-{
-    while (!bytes.empty()) {
-        ssize_t n = ::write(fd, bytes.data(), bytes.size());
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return false;
-        bytes.remove_prefix(static_cast<size_t>(n));
-    }
-    return true;
-}
 
 std::string describeStatus(int status)
 {
@@ -120,7 +108,7 @@ std::unique_ptr<HostProcess> HostProcess::start(std::string name, const std::fil
 HostProcess::HostProcess(std::string name, pid_t pid, int input, int output, OutputHandler handler, std::chrono::milliseconds timeout)
     : m_name(std::move(name))
     , m_pid(pid)
-    , m_input(input)
+    , m_input(::fdopen(input, "w"))
     , m_output(output)
     , m_outputHandler(std::move(handler))
     , m_timeout(timeout)
@@ -133,12 +121,13 @@ HostProcess::~HostProcess() { terminate(); }
 
 HostProcess::Reply HostProcess::send(std::string_view line)
 {
-    if (m_pid <= 0)
+    if (m_pid <= 0 || !m_input)
         return { false, m_name + " host is not running" };
 
-    std::string record(line);
-    record += '\n';
-    if (!writeAll(m_input, record))
+    // With SIGPIPE ignored, writing to a host that is gone fails here instead of ending the driver.
+    bool written = std::fwrite(line.data(), 1, line.size(), m_input) == line.size() && std::fputc('\n', m_input) != EOF
+        && std::fflush(m_input) == 0;
+    if (!written)
         return { false, m_name + " host " + describeDeath() };
 
     auto deadline = std::chrono::steady_clock::now() + m_timeout;
@@ -235,9 +224,9 @@ void HostProcess::kill()
 
 void HostProcess::terminate()
 {
-    if (m_input >= 0) {
-        ::close(m_input);
-        m_input = -1;
+    if (m_input) {
+        std::fclose(m_input);
+        m_input = nullptr;
     }
     if (m_pid > 0) {
         int status = 0;

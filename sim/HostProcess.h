@@ -1,6 +1,7 @@
 #pragma once
 
 #include <chrono>
+#include <cstdio>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -56,7 +57,7 @@ private:
 
     std::string m_name;
     pid_t m_pid { -1 };
-    int m_input { -1 };
+    std::FILE* m_input { nullptr };
     int m_output { -1 };
     std::string m_pending;
     OutputHandler m_outputHandler;
