@@ -1,0 +1,256 @@
+#include "sim/HostProcess.h"
+
+#include <cerrno>
+#include <csignal>
+#include <cstring>
+#include <fcntl.h>
+#include <poll.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+
+extern char** environ;
+
+namespace {
+
+bool writeAll(int fd, std::string_view bytes)
+{
+    while (!bytes.empty()) {
+        ssize_t n = ::write(fd, bytes.data(), bytes.size());
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return false;
+        bytes.remove_prefix(static_cast<size_t>(n));
+    }
+    return true;
+}
+
+std::string describeStatus(int status)
+{
+    if (WIFSIGNALED(status))
+        return "killed by signal " + std::to_string(WTERMSIG(status)) + " (" + strsignal(WTERMSIG(status)) + ")";
+    if (WIFEXITED(status))
+        return "exited with status " + std::to_string(WEXITSTATUS(status));
+    return "ended";
+}
+
+}
+
+std::unique_ptr<HostProcess> HostProcess::start(std::string name, const std::filesystem::path& binary,
+    const std::vector<std::string>& arguments, OutputHandler output, std::string& whyNot)
+{
+    // A host that dies while we write to it must fail the file, not end the driver.
+    ::signal(SIGPIPE, SIG_IGN);
+
+    std::error_code error;
+    if (!std::filesystem::is_regular_file(binary, error)) {
+        whyNot = "no " + name + " host: " + binary.string() + " is not built";
+        return nullptr;
+    }
+
+    // Close-on-exec everywhere, so that one host never holds the other's pipes open.
+    int toHost[2];
+    int fromHost[2];
+    if (::pipe2(toHost, O_CLOEXEC) != 0) {
+        whyNot = std::string("cannot make a pipe: ") + std::strerror(errno);
+        return nullptr;
+    }
+    if (::pipe2(fromHost, O_CLOEXEC) != 0) {
+        whyNot = std::string("cannot make a pipe: ") + std::strerror(errno);
+        ::close(toHost[0]);
+        ::close(toHost[1]);
+        return nullptr;
+    }
+
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, toHost[0], STDIN_FILENO);
+    posix_spawn_file_actions_adddup2(&actions, fromHost[1], STDOUT_FILENO);
+
+    std::vector<std::string> argvStrings { binary.string() };
+    argvStrings.insert(argvStrings.end(), arguments.begin(), arguments.end());
+    std::vector<char*> argv;
+    for (auto& argument : argvStrings)
+        argv.push_back(argument.data());
+    argv.push_back(nullptr);
+
+    pid_t pid = -1;
+    int spawnError = ::posix_spawn(&pid, argvStrings.front().c_str(), &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    ::close(toHost[0]);
+    ::close(fromHost[1]);
+    if (spawnError != 0) {
+        ::close(toHost[1]);
+        ::close(fromHost[0]);
+        whyNot = "cannot start " + binary.string() + ": " + std::strerror(spawnError);
+        return nullptr;
+    }
+
+    std::unique_ptr<HostProcess> host(new HostProcess(std::move(name), pid, toHost[1], fromHost[0], std::move(output)));
+    auto deadline = std::chrono::steady_clock::now() + answerTimeout;
+    for (;;) {
+        std::string line;
+        switch (host->readLine(deadline, line)) {
+        case ReadStatus::TimedOut:
+            whyNot = host->m_name + " host did not say ready within " + std::to_string(answerTimeout.count()) + " s";
+            host->kill();
+            return nullptr;
+        case ReadStatus::Closed:
+            whyNot = host->m_name + " host " + host->describeDeath() + " before it was ready";
+            return nullptr;
+        case ReadStatus::Line:
+            break;
+        }
+        if (line == "ready")
+            return host;
+        if (line.rfind("fail", 0) == 0) {
+            whyNot = host->m_name + " host cannot start: " + (line.size() > 5 ? line.substr(5) : std::string("no reason given"));
+            host->terminate();
+            return nullptr;
+        }
+        if (host->m_outputHandler)
+            host->m_outputHandler(line);
+    }
+}
+
+HostProcess::HostProcess(std::string name, pid_t pid, int input, int output, OutputHandler handler)
+    : m_name(std::move(name))
+    , m_pid(pid)
+    , m_input(input)
+    , m_output(output)
+    , m_outputHandler(std::move(handler))
+{
+}
+
+HostProcess::~HostProcess() { terminate(); }
+
+HostProcess::Reply HostProcess::send(std::string_view line)
+{
+    if (m_pid <= 0)
+        return { false, m_name + " host is not running" };
+
+    std::string record(line);
+    record += '\n';
+    if (!writeAll(m_input, record))
+        return { false, m_name + " host " + describeDeath() };
+
+    auto deadline = std::chrono::steady_clock::now() + answerTimeout;
+    for (;;) {
+        std::string answer;
+        switch (readLine(deadline, answer)) {
+        case ReadStatus::TimedOut:
+            kill();
+            return { false, m_name + " host did not answer within " + std::to_string(answerTimeout.count()) + " s" };
+        case ReadStatus::Closed:
+            return { false, m_name + " host " + describeDeath() };
+        case ReadStatus::Line:
+            break;
+        }
+        if (answer == "ok")
+            return { true, {} };
+        if (answer == "fail" || answer.rfind("fail ", 0) == 0)
+            return { false, answer.size() > 5 ? answer.substr(5) : std::string("failed") };
+        // "| " lines are the host's output; anything else is passed on too rather than lost.
+        if (m_outputHandler)
+            m_outputHandler(answer);
+    }
+}
+
+HostProcess::ReadStatus HostProcess::readLine(std::chrono::steady_clock::time_point deadline, std::string& line)
+{
+    for (;;) {
+        auto newline = m_pending.find('\n');
+        if (newline != std::string::npos) {
+            line = m_pending.substr(0, newline);
+            m_pending.erase(0, newline + 1);
+            if (!line.empty() && line.back() == '\r')
+                line.pop_back();
+            return ReadStatus::Line;
+        }
+        if (m_output < 0)
+            return ReadStatus::Closed;
+
+        auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+        if (left.count() <= 0)
+            return ReadStatus::TimedOut;
+        pollfd poller { m_output, POLLIN, 0 };
+        int ready = ::poll(&poller, 1, static_cast<int>(left.count()));
+        if (ready < 0 && errno == EINTR)
+            continue;
+        if (ready == 0)
+            return ReadStatus::TimedOut;
+
+        char buffer[4096];
+        ssize_t n = ::read(m_output, buffer, sizeof buffer);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0) {
+            ::close(m_output);
+            m_output = -1;
+            // A last line without its newline still counts.
+            if (!m_pending.empty())
+                m_pending += '\n';
+            continue;
+        }
+        m_pending.append(buffer, static_cast<size_t>(n));
+    }
+}
+
+std::string HostProcess::describeDeath()
+{
+    if (m_pid <= 0)
+        return "is not running";
+    // Its stdout is closed; give it a moment to finish dying before asking how.
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        int status = 0;
+        pid_t reaped = ::waitpid(m_pid, &status, WNOHANG);
+        if (reaped == m_pid) {
+            m_pid = -1;
+            terminate();
+            return "died: " + describeStatus(status);
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    kill();
+    return "closed its output and was killed";
+}
+
+void HostProcess::kill()
+{
+    if (m_pid > 0) {
+        ::kill(m_pid, SIGKILL);
+        int status = 0;
+        ::waitpid(m_pid, &status, 0);
+        m_pid = -1;
+    }
+    terminate();
+}
+
+void HostProcess::terminate()
+{
+    if (m_input >= 0) {
+        ::close(m_input);
+        m_input = -1;
+    }
+    if (m_pid > 0) {
+        int status = 0;
+        bool exited = false;
+        for (int attempt = 0; attempt < 100 && !exited; ++attempt) {
+            if (::waitpid(m_pid, &status, WNOHANG) == m_pid)
+                exited = true;
+            else
+                std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        if (!exited) {
+            ::kill(m_pid, SIGKILL);
+            ::waitpid(m_pid, &status, 0);
+        }
+        m_pid = -1;
+    }
+    if (m_output >= 0) {
+        ::close(m_output);
+        m_output = -1;
+    }
+}

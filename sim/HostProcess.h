@@ -1,0 +1,60 @@
+#pragma once
+
+#include <chrono>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <sys/types.h>
+#include <vector>
+
+// One host process (quillmoor-springboard or quillmoor-settings) as the driver sees it: a child
+// that takes one control line at a time on stdin and answers on stdout. A host that dies or
+// stays silent past the deadline is reported, never waited on forever.
+class HostProcess {
+public:
+    struct Reply {
+        bool ok { false };
+        // What the host saw instead, or why there was no answer.
+        std::string failure;
+    };
+
+    using OutputHandler = std::function<void(const std::string&)>;
+
+    static constexpr std::chrono::seconds answerTimeout { 30 };
+
+    // Starts the host and waits for its `ready` line. On failure returns nullptr and says why.
+    static std::unique_ptr<HostProcess> start(std::string name, const std::filesystem::path& binary,
+        const std::vector<std::string>& arguments, OutputHandler output, std::string& whyNot);
+
+    ~HostProcess();
+    HostProcess(const HostProcess&) = delete;
+    HostProcess& operator=(const HostProcess&) = delete;
+
+    // Sends one line and waits for its final `ok` or `fail ...`; the "| " lines before it go to
+    // the output handler.
+    Reply send(std::string_view line);
+    bool isRunning() const { return m_pid > 0; }
+    const std::string& name() const { return m_name; }
+
+    // EOF on stdin asks the host to exit; one that does not is killed.
+    void terminate();
+
+private:
+    HostProcess(std::string name, pid_t, int input, int output, OutputHandler);
+
+    enum class ReadStatus { Line, Closed, TimedOut };
+    ReadStatus readLine(std::chrono::steady_clock::time_point deadline, std::string& line);
+    // Reaps a host whose stdout has closed and tells how it ended.
+    std::string describeDeath();
+    void kill();
+
+    std::string m_name;
+    pid_t m_pid { -1 };
+    int m_input { -1 };
+    int m_output { -1 };
+    std::string m_pending;
+    OutputHandler m_outputHandler;
+};

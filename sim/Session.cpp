@@ -1,0 +1,200 @@
+#include "sim/Session.h"
+
+#include "hosts/common/ControlLine.h"
+#include "platform/foundation/Clock.h"
+#include "platform/foundation/FileSystem.h"
+
+namespace {
+
+bool isHostProcess(std::string_view word) { return word == "springboard" || word == "settings"; }
+
+std::string hostBinaryName(const std::string& process) { return "quillmoor-" + process; }
+
+}
+
+Session::Session(Options options)
+    : m_options(std::move(options))
+{
+    // Every device path the driver touches, and the notification it posts, live under this root.
+    DeviceRoot::setPath(m_options.deviceRoot.string());
+    Clock::setVirtual(m_clock);
+}
+
+Session::~Session() { endHosts(); }
+
+void Session::endHosts()
+{
+    for (auto& [name, process] : m_hosts)
+        process->terminate();
+    m_hosts.clear();
+}
+
+LineResult Session::execute(std::string_view line)
+{
+    auto parsed = ControlLine::split(line);
+    if (!parsed.ok())
+        return LineResult::fail("cannot read the line: " + parsed.error);
+    if (parsed.words.empty())
+        return LineResult::pass();
+
+    const std::string& verb = parsed.words.front();
+    Arguments arguments = std::span(parsed.words).subspan(1);
+
+    if (isHostProcess(verb))
+        return hostLine(verb, arguments);
+    if (verb == "snapshot")
+        return snapshot(arguments);
+    if (verb == "device")
+        return device(arguments);
+    if (verb == "statusbar")
+        return statusbar(arguments);
+    if (verb == "clock")
+        return clockLine(arguments);
+    if (verb == "store")
+        return store(arguments);
+    if (verb == "times")
+        return times(arguments);
+    if (verb == "notify")
+        return notify(arguments);
+    if (verb == "apps")
+        return apps(arguments);
+    if (verb == "file")
+        return file(arguments);
+    if (verb == "album")
+        return album(arguments);
+    if (verb == "log")
+        return log(arguments);
+    return LineResult::fail("unknown verb \"" + verb + "\"");
+}
+
+HostProcess* Session::host(const std::string& process, std::string& whyNot)
+{
+    m_hostLineSeen = true;
+    if (auto found = m_hosts.find(process); found != m_hosts.end())
+        return found->second.get();
+
+    std::vector<std::string> arguments {
+        "--root", m_options.deviceRoot.string(),
+        "--clock", ControlLine::format(m_clock),
+        "--screen", ControlLine::format(m_screenWidth) + "x" + ControlLine::format(m_screenHeight),
+    };
+    if (m_statusBarHidden) {
+        arguments.insert(arguments.end(), { "--statusbar", "hidden" });
+        if (m_insets) {
+            auto& insets = *m_insets;
+            arguments.insert(arguments.end(), { "--insets",
+                ControlLine::format(insets[0]) + "," + ControlLine::format(insets[1]) + "," + ControlLine::format(insets[2]) + ","
+                    + ControlLine::format(insets[3]) });
+        }
+    }
+
+    auto started = HostProcess::start(process, m_options.hostFolder / hostBinaryName(process), arguments, m_options.output, whyNot);
+    if (!started)
+        return nullptr;
+    return m_hosts.emplace(process, std::move(started)).first->second.get();
+}
+
+std::filesystem::path Session::localFile(std::string_view path) const
+{
+    std::filesystem::path local(path);
+    if (local.is_relative())
+        local = m_options.localFolder / local;
+    return std::filesystem::absolute(local).lexically_normal();
+}
+
+LineResult Session::hostLine(const std::string& process, Arguments arguments)
+{
+    if (arguments.empty())
+        return LineResult::fail(process + " needs a command");
+
+    std::vector<std::string> words(arguments.begin(), arguments.end());
+    // The host runs elsewhere: paths of this machine reach it absolute.
+    if (process == "settings" && words[0] == "photo" && words.size() >= 2)
+        words[1] = localFile(words[1]).string();
+    if (words[0] == "snapshot")
+        return snapshot(std::vector<std::string> { process, words.size() >= 2 ? words[1] : std::string() });
+
+    std::string whyNot;
+    HostProcess* target = host(process, whyNot);
+    if (!target)
+        return LineResult::fail(whyNot);
+    auto reply = target->send(ControlLine::join(words));
+    if (!reply.ok)
+        return LineResult::fail(reply.failure);
+    return LineResult::pass();
+}
+
+LineResult Session::snapshot(Arguments arguments)
+{
+    if (arguments.size() != 2 || !isHostProcess(arguments[0]) || arguments[1].empty())
+        return LineResult::fail("snapshot takes a process (springboard or settings) and a file name");
+
+    std::filesystem::path out(arguments[1]);
+    if (out.is_relative())
+        out = m_options.outFolder / out;
+    out = std::filesystem::absolute(out).lexically_normal();
+    std::error_code error;
+    std::filesystem::create_directories(out.parent_path(), error);
+    if (error)
+        return LineResult::fail("cannot make the folder " + out.parent_path().string() + ": " + error.message());
+
+    std::string whyNot;
+    HostProcess* target = host(arguments[0], whyNot);
+    if (!target)
+        return LineResult::fail(whyNot);
+    auto reply = target->send(ControlLine::join(std::vector<std::string> { "snapshot", out.string() }));
+    if (!reply.ok)
+        return LineResult::fail(reply.failure);
+    return LineResult::pass();
+}
+
+LineResult Session::device(Arguments arguments)
+{
+    if (m_hostLineSeen)
+        return LineResult::fail("the screen size is set only before the first host line");
+    auto size = arguments.size() == 1 ? ControlLine::size(arguments[0]) : std::nullopt;
+    if (!size)
+        return LineResult::fail("device takes a screen size WxH in points");
+    m_screenWidth = size->first;
+    m_screenHeight = size->second;
+    return LineResult::pass();
+}
+
+LineResult Session::statusbar(Arguments arguments)
+{
+    if (m_hostLineSeen)
+        return LineResult::fail("the status bar is set only before the first host line");
+    if (arguments.size() == 1 && arguments[0] == "hidden") {
+        m_statusBarHidden = true;
+        m_insets.reset();
+        return LineResult::pass();
+    }
+    if (arguments.size() == 3 && arguments[0] == "hidden" && arguments[1] == "insets") {
+        auto insets = ControlLine::numbers(arguments[2], 4);
+        if (!insets)
+            return LineResult::fail("insets are written T,L,B,R");
+        m_statusBarHidden = true;
+        m_insets = insets;
+        return LineResult::pass();
+    }
+    return LineResult::fail("statusbar takes: hidden [insets T,L,B,R]");
+}
+
+LineResult Session::clockLine(Arguments arguments)
+{
+    if (arguments.size() != 2 || (arguments[0] != "set" && arguments[0] != "advance"))
+        return LineResult::fail("clock takes: set SECONDS or advance SECONDS");
+    auto seconds = ControlLine::number(arguments[1]);
+    if (!seconds)
+        return LineResult::fail("\"" + arguments[1] + "\" is not a number of seconds");
+
+    m_clock = arguments[0] == "set" ? *seconds : m_clock + *seconds;
+    Clock::setVirtual(m_clock);
+    std::string line = "clock set " + ControlLine::format(m_clock);
+    for (auto& [name, process] : m_hosts) {
+        auto reply = process->send(line);
+        if (!reply.ok)
+            return LineResult::fail(reply.failure);
+    }
+    return LineResult::pass();
+}

@@ -1,0 +1,90 @@
+#pragma once
+
+#include "sim/HostProcess.h"
+
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+// The outcome of one scenario line.
+struct LineResult {
+    bool passed { true };
+    // What was seen instead of what the line expected, when it failed.
+    std::string seen;
+
+    static LineResult pass() { return {}; }
+    static LineResult fail(std::string seen) { return { false, std::move(seen) }; }
+};
+
+// One device under test: plays scenario lines against a device root, starting the host
+// processes when a line first needs them and keeping the virtual clock. The driver's own lines
+// act on the device's files as an outside writer would.
+class Session {
+public:
+    struct Options {
+        std::filesystem::path deviceRoot;
+        // Relative LOCALFILE arguments are taken from here (the scenario file's own folder).
+        std::filesystem::path localFolder;
+        // Where `snapshot` writes.
+        std::filesystem::path outFolder;
+        // Where quillmoor-springboard and quillmoor-settings are.
+        std::filesystem::path hostFolder;
+        // Receives the hosts' "| " lines.
+        std::function<void(const std::string&)> output;
+    };
+
+    static constexpr double startOfTime { 1767225600 };
+    static constexpr const char* settingsStorePath { "/var/mobile/Library/Preferences/com.apple.quillmoor.plist" };
+    static constexpr const char* unlockTimeStorePath { "/var/mobile/Library/Preferences/com.apple.QuillmoorTime.plist" };
+    static constexpr const char* changeNotification { "com.apple.Quillmoor" };
+    static constexpr const char* photoLibraryPath { "/var/mobile/Media/DCIM/100APPLE" };
+
+    explicit Session(Options);
+    ~Session();
+    Session(const Session&) = delete;
+    Session& operator=(const Session&) = delete;
+
+    // Plays one line as written in a scenario file. Blank and comment lines pass.
+    LineResult execute(std::string_view line);
+    // Ends every host process (EOF, then a kill for one that stays).
+    void endHosts();
+
+    double clock() const { return m_clock; }
+
+private:
+    using Arguments = std::span<const std::string>;
+
+    LineResult hostLine(const std::string& process, Arguments);
+    LineResult snapshot(Arguments);
+    LineResult device(Arguments);
+    LineResult statusbar(Arguments);
+    LineResult clockLine(Arguments);
+
+    // Driver lines that act on the device's files (DeviceLines.cpp).
+    LineResult store(Arguments);
+    LineResult times(Arguments);
+    LineResult notify(Arguments);
+    LineResult apps(Arguments);
+    LineResult file(Arguments);
+    LineResult album(Arguments);
+    LineResult log(Arguments);
+
+    HostProcess* host(const std::string& process, std::string& whyNot);
+    std::filesystem::path localFile(std::string_view) const;
+
+    Options m_options;
+    double m_clock { startOfTime };
+    double m_screenWidth { 375 };
+    double m_screenHeight { 667 };
+    bool m_statusBarHidden { false };
+    std::optional<std::vector<double>> m_insets;
+    // Screen and status bar are fixed once a host line has run.
+    bool m_hostLineSeen { false };
+    std::map<std::string, std::unique_ptr<HostProcess>> m_hosts;
+};
