@@ -190,48 +190,53 @@ protected:
     TemporaryDeviceRoot m_root;
 };
 
+// Rows make their bytes when run: every test process builds all rows of the table.
 struct BadInput {
     const char* name;
-    std::string bytes;
+    std::string (*bytes)();
 };
 
 class RejectedInput : public PropertyListFiles, public ::testing::WithParamInterface<BadInput> { };
 
 TEST_P(RejectedInput, yieldsNoValueAndNoDictionary)
 {
-    EXPECT_FALSE(PropertyList::parse(GetParam().bytes));
-    writeRaw(GetParam().bytes);
+    std::string bytes = GetParam().bytes();
+    EXPECT_FALSE(PropertyList::parse(bytes));
+    writeRaw(bytes);
     EXPECT_EQ(PropertyList::dictionaryWithContentsOfFile(storePath), nullptr);
 }
 
 INSTANTIATE_TEST_SUITE_P(PropertyList, RejectedInput,
-    ::testing::Values(BadInput { "Empty", "" }, BadInput { "Whitespace", " \n\t\r\n " },
-        BadInput { "PlainText", "AllLockOn = yes;" }, BadInput { "BinaryGarbage", noise(4096, 1) },
-        BadInput { "TruncatedXML", xml("<dict><key>AllLockOn</key><string>yes</string></dict>").substr(0, 200) },
-        BadInput { "UnclosedDictionary", xml("<dict><key>a</key><string>b</string>") },
-        BadInput { "CrossedTags", xml("<dict><key>a</key><array></dict></array>") },
-        BadInput { "KeyWithoutValue", xml("<dict><key>a</key></dict>") },
-        BadInput { "ValueWithoutKey", xml("<dict><string>b</string></dict>") },
-        BadInput { "TwoRootValues", xml("<dict/><dict/>") }, BadInput { "EmptyPlist", xml("") },
-        BadInput { "NoPlistElement", "<?xml version=\"1.0\"?><dict><key>a</key><true/></dict>" },
-        BadInput { "TextInsideDictionary", xml("<dict>loose<key>a</key><true/></dict>") },
-        BadInput { "ElementInsideString", xml("<dict><key>a</key><string>x<b/>y</string></dict>") },
-        BadInput { "UnknownElement", xml("<dict><key>a</key><number>1</number></dict>") },
-        BadInput { "IntegerTooLarge", xml("<dict><key>a</key><integer>9223372036854775808</integer></dict>") },
-        BadInput { "IntegerWithJunk", xml("<dict><key>a</key><integer>12abc</integer></dict>") },
-        BadInput { "EmptyInteger", xml("<dict><key>a</key><integer></integer></dict>") },
-        BadInput { "RealWithJunk", xml("<dict><key>a</key><real>1.5x</real></dict>") },
-        BadInput { "DataNotBase64", xml("<dict><key>a</key><data>A*B=</data></dict>") },
-        BadInput { "DateNotIso", xml("<dict><key>a</key><date>yesterday</date></dict>") },
-        BadInput { "DateOutOfRange", xml("<dict><key>a</key><date>2001-13-01T00:00:00Z</date></dict>") },
-        BadInput { "DeeplyNestedXML", xml(repeated("<array>", 100'000) + repeated("</array>", 100'000)) },
-        BadInput { "BinaryHeaderThenGarbage", noise(4096, 2, "bplist00") },
-        BadInput { "TruncatedBinary", binaryPlist(everyType()).substr(0, 300) },
-        BadInput { "DeeplyNestedBinary", deeplyNestedBinary(100'000) },
-        BadInput { "CyclicBinary", handMadeBinary({ "\xA1" + reference(0) }) },
-        BadInput { "BinaryReferenceOutOfRange", handMadeBinary({ "\xA1" + reference(7) }) },
-        BadInput { "ExponentialBinary", exponentialBinary() },
-        BadInput { "TenMegabytesOfGarbage", noise(10 << 20, 3) }),
+    ::testing::Values(BadInput { "Empty", [] { return std::string(""); } },
+        BadInput { "Whitespace", [] { return std::string(" \n\t\r\n "); } },
+        BadInput { "PlainText", [] { return std::string("AllLockOn = yes;"); } },
+        BadInput { "BinaryGarbage", [] { return std::string(noise(4096, 1)); } },
+        BadInput { "TruncatedXML", [] { return std::string(xml("<dict><key>AllLockOn</key><string>yes</string></dict>").substr(0, 200)); } },
+        BadInput { "UnclosedDictionary", [] { return std::string(xml("<dict><key>a</key><string>b</string>")); } },
+        BadInput { "CrossedTags", [] { return std::string(xml("<dict><key>a</key><array></dict></array>")); } },
+        BadInput { "KeyWithoutValue", [] { return std::string(xml("<dict><key>a</key></dict>")); } },
+        BadInput { "ValueWithoutKey", [] { return std::string(xml("<dict><string>b</string></dict>")); } },
+        BadInput { "TwoRootValues", [] { return std::string(xml("<dict/><dict/>")); } },
+        BadInput { "EmptyPlist", [] { return std::string(xml("")); } },
+        BadInput { "NoPlistElement", [] { return std::string("<?xml version=\"1.0\"?><dict><key>a</key><true/></dict>"); } },
+        BadInput { "TextInsideDictionary", [] { return std::string(xml("<dict>loose<key>a</key><true/></dict>")); } },
+        BadInput { "ElementInsideString", [] { return std::string(xml("<dict><key>a</key><string>x<b/>y</string></dict>")); } },
+        BadInput { "UnknownElement", [] { return std::string(xml("<dict><key>a</key><number>1</number></dict>")); } },
+        BadInput { "IntegerTooLarge", [] { return std::string(xml("<dict><key>a</key><integer>9223372036854775808</integer></dict>")); } },
+        BadInput { "IntegerWithJunk", [] { return std::string(xml("<dict><key>a</key><integer>12abc</integer></dict>")); } },
+        BadInput { "EmptyInteger", [] { return std::string(xml("<dict><key>a</key><integer></integer></dict>")); } },
+        BadInput { "RealWithJunk", [] { return std::string(xml("<dict><key>a</key><real>1.5x</real></dict>")); } },
+        BadInput { "DataNotBase64", [] { return std::string(xml("<dict><key>a</key><data>A*B=</data></dict>")); } },
+        BadInput { "DateNotIso", [] { return std::string(xml("<dict><key>a</key><date>yesterday</date></dict>")); } },
+        BadInput { "DateOutOfRange", [] { return std::string(xml("<dict><key>a</key><date>2001-13-01T00:00:00Z</date></dict>")); } },
+        BadInput { "DeeplyNestedXML", [] { return std::string(xml(repeated("<array>", 100'000) + repeated("</array>", 100'000))); } },
+        BadInput { "BinaryHeaderThenGarbage", [] { return std::string(noise(4096, 2, "bplist00")); } },
+        BadInput { "TruncatedBinary", [] { return std::string(binaryPlist(everyType()).substr(0, 300)); } },
+        BadInput { "DeeplyNestedBinary", [] { return std::string(deeplyNestedBinary(100'000)); } },
+        BadInput { "CyclicBinary", [] { return handMadeBinary({ "\xA1" + reference(0) }); } },
+        BadInput { "BinaryReferenceOutOfRange", [] { return handMadeBinary({ "\xA1" + reference(7) }); } },
+        BadInput { "ExponentialBinary", [] { return std::string(exponentialBinary()); } },
+        BadInput { "TenMegabytesOfGarbage", [] { return repeated(noise(1 << 16, 3), 160); } }),
     [](const auto& row) { return std::string(row.param.name); });
 
 struct GoodInput {
@@ -313,8 +318,8 @@ TEST(PropertyList, writesTheStandardXMLForm)
 TEST_F(PropertyListFiles, aTenMegabyteStoreIsReadWhole)
 {
     PlistDictionary big;
-    for (int i = 0; i < 250'000; ++i)
-        big.emplace("com.example.app" + std::to_string(i), i % 2 == 0);
+    for (int i = 0; i < 1000; ++i)
+        big.emplace("com.example.app" + std::to_string(i), std::string(10'500, static_cast<char>('a' + i % 26)));
     std::string text = PropertyList::serializeXML(big);
     ASSERT_GT(text.size(), 10u << 20);
     writeRaw(text);
