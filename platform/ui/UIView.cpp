@@ -26,7 +26,54 @@ void UIView::setFrame(CGRect frame)
     }
 }
 
-void UIView::setBoundsOrigin(CGPoint origin) { m_boundsOrigin = origin; }
+void UIView::setBoundsOrigin(CGPoint origin)
+{
+    m_boundsOrigin = origin;
+    setNeedsDisplay();
+}
+
+void UIView::setCenter(CGPoint center)
+{
+    m_frame.origin = { center.x - m_frame.size.width / 2, center.y - m_frame.size.height / 2 };
+}
+
+void UIView::setContentMode(UIViewContentMode mode)
+{
+    m_contentMode = mode;
+    setNeedsDisplay();
+}
+
+std::shared_ptr<UIView> UIView::viewWithTag(long tag)
+{
+    if (m_tag == tag)
+        return sharedFromThis();
+    for (auto& child : m_subviews)
+        if (auto found = child->viewWithTag(tag))
+            return found;
+    return nullptr;
+}
+
+UIView* UIView::window() const
+{
+    const UIView* v = this;
+    while (auto parent = v->m_superview.lock())
+        v = parent.get();
+    return v->isWindow() ? const_cast<UIView*>(v) : nullptr;
+}
+
+void UIView::sizeToFit()
+{
+    CGSize size = sizeThatFits(m_frame.size);
+    setFrame({ m_frame.origin, size });
+}
+
+void UIView::layoutIfNeeded()
+{
+    if (!m_needsLayout)
+        return;
+    m_needsLayout = false;
+    layoutSubviews();
+}
 
 void UIView::addSubview(std::shared_ptr<UIView> view)
 {
@@ -69,14 +116,27 @@ bool UIView::isDescendantOfView(const UIView* ancestor) const
     return false;
 }
 
-void UIView::setHidden(bool hidden) { m_hidden = hidden; }
-void UIView::setAlpha(double alpha) { m_alpha = alpha; }
+void UIView::setHidden(bool hidden)
+{
+    m_hidden = hidden;
+    setNeedsDisplay();
+}
+
+void UIView::setAlpha(double alpha)
+{
+    m_alpha = std::clamp(alpha, 0.0, 1.0);
+    setNeedsDisplay();
+}
 void UIView::setBackgroundColor(std::optional<UIColor> color)
 {
     m_backgroundColor = color;
     setNeedsDisplay();
 }
-void UIView::setClipsToBounds(bool clips) { m_clipsToBounds = clips; }
+void UIView::setClipsToBounds(bool clips)
+{
+    m_clipsToBounds = clips;
+    setNeedsDisplay();
+}
 
 CGPoint UIView::convertPointToView(CGPoint point, const UIView* view) const
 {

@@ -16,6 +16,9 @@ using CGContextRef = CGContext*;
 
 enum class UITouchPhase { Began, Moved, Ended, Cancelled };
 
+// How a view lays out its content (an image view's picture) in its bounds.
+enum class UIViewContentMode { ScaleToFill, ScaleAspectFit, ScaleAspectFill, Redraw, Center, Top, Bottom, Left, Right };
+
 struct UITouch {
     CGPoint windowLocation;
     UITouchPhase phase { UITouchPhase::Began };
@@ -46,6 +49,8 @@ public:
     void setFrame(CGRect);
     CGRect bounds() const { return { m_boundsOrigin, m_frame.size }; }
     void setBoundsOrigin(CGPoint);
+    CGPoint center() const { return { m_frame.midX(), m_frame.midY() }; }
+    void setCenter(CGPoint);
 
     std::shared_ptr<UIView> superview() const { return m_superview.lock(); }
     const std::vector<std::shared_ptr<UIView>>& subviews() const { return m_subviews; }
@@ -67,6 +72,12 @@ public:
     void setUserInteractionEnabled(bool enabled) { m_userInteractionEnabled = enabled; }
     long tag() const { return m_tag; }
     void setTag(long tag) { m_tag = tag; }
+    UIViewContentMode contentMode() const { return m_contentMode; }
+    void setContentMode(UIViewContentMode);
+    // The first descendant (or the view itself) with the tag, depth first.
+    std::shared_ptr<UIView> viewWithTag(long tag);
+    // The window the view is in, or nullptr when it is not on one.
+    UIView* window() const;
     CALayer& layer() { return m_layer; }
     const CALayer& layer() const { return m_layer; }
 
@@ -75,6 +86,14 @@ public:
     // The view's own content, drawn below its subviews, in its own coordinates.
     virtual void drawRect(CGContextRef, CGRect) { }
     void didDisplay() { m_needsDisplay = false; }
+
+    // The size that fits the view's content; by default its current size.
+    virtual CGSize sizeThatFits(CGSize) const { return m_frame.size; }
+    void sizeToFit();
+
+    void setNeedsLayout() { m_needsLayout = true; }
+    // Runs layoutSubviews now if a layout was asked for.
+    void layoutIfNeeded();
 
     // The text the view shows, if it shows one (a label's text, a button's current title).
     virtual std::optional<std::string> displayedText() const { return std::nullopt; }
@@ -98,8 +117,10 @@ public:
     std::shared_ptr<UIView> sharedFromThis() { return std::static_pointer_cast<UIView>(shared_from_this()); }
 
 protected:
-    // Called after the frame or bounds size changed.
+    // Called after the frame or bounds size changed, and by layoutIfNeeded.
     virtual void layoutSubviews() { }
+    // Whether this view is the root of a window tree (UIWindow says yes).
+    virtual bool isWindow() const { return false; }
 
 private:
     CGRect m_frame;
@@ -111,8 +132,10 @@ private:
     CALayer m_layer;
     double m_alpha { 1 };
     long m_tag { 0 };
+    UIViewContentMode m_contentMode { UIViewContentMode::ScaleToFill };
     bool m_hidden { false };
     bool m_clipsToBounds { false };
     bool m_userInteractionEnabled { true };
     bool m_needsDisplay { true };
+    bool m_needsLayout { false };
 };

@@ -1,6 +1,8 @@
 #include "platform/ui/UIWindow.h"
 
+#include "platform/ui/UIControl.h"
 #include "platform/ui/UIGestureRecognizer.h"
+#include "platform/ui/UITapGestureRecognizer.h"
 #include "platform/ui/UIViewController.h"
 
 UIWindow::UIWindow(CGRect frame)
@@ -20,6 +22,34 @@ void UIWindow::setRootViewController(std::shared_ptr<UIViewController> controlle
     }
 }
 
+void UIWindow::feedRecognizers(UITouchPhase phase)
+{
+    for (auto& weak : m_trackingRecognizers) {
+        auto recognizer = weak.lock();
+        if (!recognizer || !recognizer->isEnabled())
+            continue;
+        switch (phase) {
+        case UITouchPhase::Began: recognizer->touchesBegan(m_touch); break;
+        case UITouchPhase::Moved: recognizer->touchesMoved(m_touch); break;
+        case UITouchPhase::Ended: recognizer->touchesEnded(m_touch); break;
+        case UITouchPhase::Cancelled: recognizer->touchesCancelled(m_touch); break;
+        }
+    }
+}
+
+bool UIWindow::aRecognizerTookTheTouch() const
+{
+    for (auto& weak : m_trackingRecognizers) {
+        auto recognizer = weak.lock();
+        if (!recognizer)
+            continue;
+        auto state = recognizer->state();
+        if (state == UIGestureRecognizerState::Began || state == UIGestureRecognizerState::Changed || state == UIGestureRecognizerState::Ended)
+            return true;
+    }
+    return false;
+}
+
 bool UIWindow::sendTouch(UITouchPhase phase, CGPoint location)
 {
     m_touch.windowLocation = location;
@@ -27,10 +57,18 @@ bool UIWindow::sendTouch(UITouchPhase phase, CGPoint location)
     if (phase == UITouchPhase::Began) {
         auto hit = hitTest(location, nullptr);
         m_touch.view = hit;
+        m_touchTakenByRecognizer = false;
         m_trackingRecognizers.clear();
-        for (UIView* v = hit.get(); v; v = v->superview().get())
-            for (auto& recognizer : v->gestureRecognizers())
+        // A control keeps its own taps: tap recognisers of the views around it stay out.
+        bool hitControl = dynamic_cast<UIControl*>(hit.get()) != nullptr;
+        for (UIView* v = hit.get(); v; v = v->superview().get()) {
+            for (auto& recognizer : v->gestureRecognizers()) {
+                if (hitControl && v != hit.get() && dynamic_cast<UITapGestureRecognizer*>(recognizer.get()))
+                    continue;
+                recognizer->reset();
                 m_trackingRecognizers.push_back(recognizer);
+            }
+        }
         if (!hit)
             return false;
     }
@@ -42,16 +80,18 @@ bool UIWindow::sendTouch(UITouchPhase phase, CGPoint location)
     auto keepAlive = view;
     UITouchSet touches { &m_touch };
     UIEvent event { touches };
-    for (auto& weak : m_trackingRecognizers) {
-        auto recognizer = weak.lock();
-        if (!recognizer)
-            continue;
-        switch (phase) {
-        case UITouchPhase::Began: recognizer->touchesBegan(m_touch); break;
-        case UITouchPhase::Moved: recognizer->touchesMoved(m_touch); break;
-        case UITouchPhase::Ended: recognizer->touchesEnded(m_touch); break;
-        case UITouchPhase::Cancelled: recognizer->touchesCancelled(m_touch); break;
-        }
+    // A recogniser that fired on an earlier event (a long press held) has already taken it.
+    if (!m_touchTakenByRecognizer && phase != UITouchPhase::Began && aRecognizerTookTheTouch()) {
+        m_touchTakenByRecognizer = true;
+        view->touchesCancelled(touches, &event);
+    }
+    feedRecognizers(phase);
+    if (m_touchTakenByRecognizer)
+        return true;
+    if (phase != UITouchPhase::Began && aRecognizerTookTheTouch()) {
+        m_touchTakenByRecognizer = true;
+        view->touchesCancelled(touches, &event);
+        return true;
     }
     switch (phase) {
     case UITouchPhase::Began: view->touchesBegan(touches, &event); break;
@@ -59,5 +99,25 @@ bool UIWindow::sendTouch(UITouchPhase phase, CGPoint location)
     case UITouchPhase::Ended: view->touchesEnded(touches, &event); break;
     case UITouchPhase::Cancelled: view->touchesCancelled(touches, &event); break;
     }
+    return true;
+}
+
+bool UIWindow::tap(CGPoint location)
+{
+    if (!sendTouch(UITouchPhase::Began, location))
+        return false;
+    sendTouch(UITouchPhase::Ended, location);
+    return true;
+}
+
+bool UIWindow::drag(const std::vector<CGPoint>& locations)
+{
+    if (locations.empty())
+        return false;
+    if (!sendTouch(UITouchPhase::Began, locations.front()))
+        return false;
+    for (size_t i = 1; i < locations.size(); ++i)
+        sendTouch(UITouchPhase::Moved, locations[i]);
+    sendTouch(UITouchPhase::Ended, locations.back());
     return true;
 }

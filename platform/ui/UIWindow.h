@@ -20,10 +20,22 @@ public:
 
     // One finger. Returns false when touch-down hit nothing.
     bool sendTouch(UITouchPhase, CGPoint windowLocation);
+    // A finger that touches down and lifts at the same point.
+    bool tap(CGPoint windowLocation);
+    // Finger down at the first point, a move to each further point, lift at the last one.
+    bool drag(const std::vector<CGPoint>& windowLocations);
+
+protected:
+    bool isWindow() const override { return true; }
 
 private:
     std::shared_ptr<UIViewController> m_rootViewController;
     UIEdgeInsets m_safeAreaInsets;
+    void feedRecognizers(UITouchPhase);
+    bool aRecognizerTookTheTouch() const;
+
     UITouch m_touch;
     std::vector<std::weak_ptr<UIGestureRecognizer>> m_trackingRecognizers;
+    // Once a recogniser has taken the touch, the view got touchesCancelled and hears no more.
+    bool m_touchTakenByRecognizer { false };
 };
