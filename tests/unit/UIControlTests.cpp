@@ -172,8 +172,9 @@ TEST(ButtonImages, SelectedFlagChoosesTheSelectedImages)
     EXPECT_EQ(button->currentBackgroundImage(), normal);
     button->setSelected(true);
     EXPECT_EQ(button->currentBackgroundImage(), selected);
+    // Taking a state's image away shows the normal one there.
     button->setBackgroundImage(nullptr, UIControlState::Selected);
-    EXPECT_EQ(button->currentBackgroundImage(), nullptr);
+    EXPECT_EQ(button->currentBackgroundImage(), normal);
     EXPECT_FALSE(button->displayedText());
 }
 
