@@ -69,7 +69,11 @@ UIColor UIButton::titleColorForState(UIControlState state) const
 
 void UIButton::setImage(std::shared_ptr<UIImage> image, UIControlState state)
 {
-    m_images[state] = std::move(image);
+    // No image for a state means the normal state's shows, as setting nil does in UIKit.
+    if (image)
+        m_images[state] = std::move(image);
+    else
+        m_images.erase(state);
     setNeedsDisplay();
 }
 
@@ -77,7 +81,10 @@ std::shared_ptr<UIImage> UIButton::imageForState(UIControlState state) const { r
 
 void UIButton::setBackgroundImage(std::shared_ptr<UIImage> image, UIControlState state)
 {
-    m_backgroundImages[state] = std::move(image);
+    if (image)
+        m_backgroundImages[state] = std::move(image);
+    else
+        m_backgroundImages.erase(state);
     setNeedsDisplay();
 }
 
