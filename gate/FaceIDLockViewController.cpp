@@ -1,0 +1,6 @@
+#include "gate/FaceIDLockViewController.h"
+
+void FaceIDLockViewController::viewDidLoad()
+{
+    view()->setBackgroundColor(UIColor::whiteColor());
+}

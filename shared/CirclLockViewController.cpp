@@ -1,0 +1,6 @@
+#include "shared/CirclLockViewController.h"
+
+void CirclLockViewController::viewDidLoad()
+{
+    view()->setBackgroundColor(UIColor::whiteColor());
+}
