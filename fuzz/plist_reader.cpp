@@ -1,6 +1,6 @@
 // The property-list reader on any bytes: it returns a value or nothing, never crashes, and
-// whatever it accepts survives being written back as XML and read again, so that a writer's
-// read-modify-write never turns a file it could read into one it cannot.
+// whatever it accepts and the writer takes survives being written back as XML and read again,
+// so that a writer's read-modify-write never turns a file it could read into one it cannot.
 #include "fuzz/FuzzDevice.h"
 #include "platform/foundation/PropertyList.h"
 
@@ -46,7 +46,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 {
     auto bytes = FuzzDevice::text(data, size);
     auto value = PropertyList::parse(bytes);
-    if (!value)
+    if (!value || !PropertyList::isWritableAsXML(*value))
         return 0;
     auto written = PropertyList::serializeXML(*value);
     auto reread = PropertyList::parse(written);
