@@ -1,6 +1,9 @@
 #include "sim/HostProcess.h"
 
+#include "hosts/common/ControlLine.h"
+
 #include <cerrno>
+#include <cstdio>
 #include <csignal>
 #include <cstring>
 #include <fcntl.h>
@@ -14,19 +17,6 @@ extern char** environ;
 
 namespace {
 
-bool writeAll(int fd, std::string_view bytes)
-{
-    while (!bytes.empty()) {
-        ssize_t n = ::write(fd, bytes.data(), bytes.size());
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return false;
-        bytes.remove_prefix(static_cast<size_t>(n));
-    }
-    return true;
-}
-
 std::string describeStatus(int status)
 {
     if (WIFSIGNALED(status))
@@ -39,7 +29,7 @@ std::string describeStatus(int status)
 }
 
 std::unique_ptr<HostProcess> HostProcess::start(std::string name, const std::filesystem::path& binary,
-    const std::vector<std::string>& arguments, OutputHandler output, std::string& whyNot)
+    const std::vector<std::string>& arguments, OutputHandler output, std::string& whyNot, std::chrono::milliseconds timeout)
 {
     // A host that dies while we write to it must fail the file, not end the driver.
     ::signal(SIGPIPE, SIG_IGN);
@@ -88,13 +78,13 @@ std::unique_ptr<HostProcess> HostProcess::start(std::string name, const std::fil
         return nullptr;
     }
 
-    std::unique_ptr<HostProcess> host(new HostProcess(std::move(name), pid, toHost[1], fromHost[0], std::move(output)));
-    auto deadline = std::chrono::steady_clock::now() + answerTimeout;
+    std::unique_ptr<HostProcess> host(new HostProcess(std::move(name), pid, toHost[1], fromHost[0], std::move(output), timeout));
+    auto deadline = std::chrono::steady_clock::now() + timeout;
     for (;;) {
         std::string line;
         switch (host->readLine(deadline, line)) {
         case ReadStatus::TimedOut:
-            whyNot = host->m_name + " host did not say ready within " + std::to_string(answerTimeout.count()) + " s";
+            whyNot = host->m_name + " host did not say ready within " + host->timeoutText();
             host->kill();
             return nullptr;
         case ReadStatus::Closed:
@@ -115,34 +105,38 @@ std::unique_ptr<HostProcess> HostProcess::start(std::string name, const std::fil
     }
 }
 
-HostProcess::HostProcess(std::string name, pid_t pid, int input, int output, OutputHandler handler)
+HostProcess::HostProcess(std::string name, pid_t pid, int input, int output, OutputHandler handler, std::chrono::milliseconds timeout)
     : m_name(std::move(name))
     , m_pid(pid)
-    , m_input(input)
+    , m_input(::fdopen(input, "w"))
     , m_output(output)
     , m_outputHandler(std::move(handler))
+    , m_timeout(timeout)
 {
 }
+
+std::string HostProcess::timeoutText() const { return ControlLine::format(static_cast<double>(m_timeout.count()) / 1000) + " s"; }
 
 HostProcess::~HostProcess() { terminate(); }
 
 HostProcess::Reply HostProcess::send(std::string_view line)
 {
-    if (m_pid <= 0)
+    if (m_pid <= 0 || !m_input)
         return { false, m_name + " host is not running" };
 
-    std::string record(line);
-    record += '\n';
-    if (!writeAll(m_input, record))
+    // With SIGPIPE ignored, writing to a host that is gone fails here instead of ending the driver.
+    bool written = std::fwrite(line.data(), 1, line.size(), m_input) == line.size() && std::fputc('\n', m_input) != EOF
+        && std::fflush(m_input) == 0;
+    if (!written)
         return { false, m_name + " host " + describeDeath() };
 
-    auto deadline = std::chrono::steady_clock::now() + answerTimeout;
+    auto deadline = std::chrono::steady_clock::now() + m_timeout;
     for (;;) {
         std::string answer;
         switch (readLine(deadline, answer)) {
         case ReadStatus::TimedOut:
             kill();
-            return { false, m_name + " host did not answer within " + std::to_string(answerTimeout.count()) + " s" };
+            return { false, m_name + " host did not answer within " + timeoutText() };
         case ReadStatus::Closed:
             return { false, m_name + " host " + describeDeath() };
         case ReadStatus::Line:
@@ -230,9 +224,9 @@ void HostProcess::kill()
 
 void HostProcess::terminate()
 {
-    if (m_input >= 0) {
-        ::close(m_input);
-        m_input = -1;
+    if (m_input) {
+        std::fclose(m_input);
+        m_input = nullptr;
     }
     if (m_pid > 0) {
         int status = 0;

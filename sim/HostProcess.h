@@ -1,6 +1,7 @@
 #pragma once
 
 #include <chrono>
+#include <cstdio>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -23,11 +24,13 @@ public:
 
     using OutputHandler = std::function<void(const std::string&)>;
 
-    static constexpr std::chrono::seconds answerTimeout { 30 };
+    static constexpr std::chrono::seconds defaultTimeout { 30 };
 
     // Starts the host and waits for its `ready` line. On failure returns nullptr and says why.
+    // `timeout` bounds the wait for `ready` and for each answer.
     static std::unique_ptr<HostProcess> start(std::string name, const std::filesystem::path& binary,
-        const std::vector<std::string>& arguments, OutputHandler output, std::string& whyNot);
+        const std::vector<std::string>& arguments, OutputHandler output, std::string& whyNot,
+        std::chrono::milliseconds timeout = defaultTimeout);
 
     ~HostProcess();
     HostProcess(const HostProcess&) = delete;
@@ -43,7 +46,8 @@ public:
     void terminate();
 
 private:
-    HostProcess(std::string name, pid_t, int input, int output, OutputHandler);
+    HostProcess(std::string name, pid_t, int input, int output, OutputHandler, std::chrono::milliseconds timeout);
+    std::string timeoutText() const;
 
     enum class ReadStatus { Line, Closed, TimedOut };
     ReadStatus readLine(std::chrono::steady_clock::time_point deadline, std::string& line);
@@ -53,8 +57,9 @@ private:
 
     std::string m_name;
     pid_t m_pid { -1 };
-    int m_input { -1 };
+    std::FILE* m_input { nullptr };
     int m_output { -1 };
     std::string m_pending;
     OutputHandler m_outputHandler;
+    std::chrono::milliseconds m_timeout;
 };

@@ -88,7 +88,7 @@ HostProcess* Session::host(const std::string& process, std::string& whyNot)
         }
     }
 
-    auto started = HostProcess::start(process, m_options.hostFolder / hostBinaryName(process), arguments, m_options.output, whyNot);
+    auto started = HostProcess::start(process, m_options.hostFolder / hostBinaryName(process), arguments, m_options.output, whyNot, m_options.hostTimeout);
     if (!started)
         return nullptr;
     return m_hosts.emplace(process, std::move(started)).first->second.get();

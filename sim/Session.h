@@ -37,6 +37,8 @@ public:
         std::filesystem::path hostFolder;
         // Receives the hosts' "| " lines.
         std::function<void(const std::string&)> output;
+        // How long a host may take to start or to answer one line.
+        std::chrono::milliseconds hostTimeout { HostProcess::defaultTimeout };
     };
 
     static constexpr double startOfTime { 1767225600 };

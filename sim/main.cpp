@@ -103,6 +103,10 @@ struct DeviceFolder {
     fs::path path;
     bool temporary { false };
 
+    DeviceFolder() = default;
+    DeviceFolder(const DeviceFolder&) = delete;
+    DeviceFolder& operator=(const DeviceFolder&) = delete;
+
     ~DeviceFolder()
     {
         if (temporary) {
@@ -134,8 +138,9 @@ public:
         if (m_arguments.verbose)
             std::cout << "== " << file.string() << "\n" << std::flush;
 
+        std::error_code error;
         std::ifstream in(file);
-        if (!in) {
+        if (!fs::is_regular_file(file, error) || !in) {
             std::cout << "FAIL " << name << ":0: -- cannot read " << file.string() << "\n";
             return false;
         }
@@ -143,10 +148,10 @@ public:
         DeviceFolder root;
         if (m_arguments.keep) {
             root.path = *m_arguments.keep / name;
-            std::error_code error;
             fs::remove_all(root.path, error);
         } else if (auto temporary = makeTemporaryFolder()) {
-            root = { *temporary, true };
+            root.path = *temporary;
+            root.temporary = true;
         } else {
             std::cout << "FAIL " << name << ":0: -- cannot make a device folder under /tmp\n";
             return false;
@@ -220,14 +225,16 @@ int repl(const Arguments& arguments)
     if (arguments.root) {
         root.path = *arguments.root;
     } else if (auto temporary = makeTemporaryFolder()) {
-        root = { *temporary, true };
+        root.path = *temporary;
+        root.temporary = true;
     } else {
         std::cerr << "quillmoor: cannot make a device folder under /tmp\n";
         return exitFailed;
     }
-    // A folder that already holds a device is played as it is; anything else gets a fresh install.
+    // A folder that already holds something (a device laid out by `install`) is played as it is;
+    // a missing or empty one gets a fresh install.
     std::error_code error;
-    if (!fs::exists(root.path / "Library/MobileSubstrate/DynamicLibraries", error)) {
+    if (!fs::is_directory(root.path, error) || fs::is_empty(root.path, error)) {
         auto installed = DeviceInstall::install(root.path, DeviceInstall::executablePrefix());
         printWarnings(installed);
         if (!installed.ok) {

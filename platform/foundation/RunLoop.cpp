@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <fcntl.h>
+#include <limits>
 #include <poll.h>
 #include <unistd.h>
 
@@ -88,12 +89,13 @@ void RunLoop::drainMainQueue()
     }
 }
 
-bool RunLoop::serveReadySources(int timeoutMilliseconds)
+bool RunLoop::serveReadySources(int timeoutMilliseconds, int minimumPriority)
 {
     std::vector<pollfd> fds;
     fds.push_back({ m_wakeRead, POLLIN, 0 });
     for (auto& source : m_sources)
-        fds.push_back({ source.fd, POLLIN, 0 });
+        if (source.priority >= minimumPriority)
+            fds.push_back({ source.fd, POLLIN, 0 });
     int ready = ::poll(fds.data(), fds.size(), timeoutMilliseconds);
     if (ready <= 0)
         return false;
@@ -139,7 +141,7 @@ void RunLoop::runUntilIdle()
             std::lock_guard lock(m_queueMutex);
             backgroundWork = m_backgroundWork + static_cast<int>(m_queue.size());
         }
-        bool served = serveReadySources(backgroundWork > 0 ? 50 : 0);
+        bool served = serveReadySources(backgroundWork > 0 ? 50 : 0, 1);
         if (!served && backgroundWork == 0) {
             std::lock_guard lock(m_queueMutex);
             if (m_queue.empty() && m_backgroundWork == 0)
@@ -153,7 +155,7 @@ void RunLoop::runOnce()
     int timeout = -1;
     if (!Clock::isVirtual() && !m_timers.empty())
         timeout = std::max(0, static_cast<int>((m_timers.begin()->first - Clock::now()) * 1000));
-    serveReadySources(timeout);
+    serveReadySources(timeout, std::numeric_limits<int>::min());
     drainMainQueue();
     fireDueTimers();
 }

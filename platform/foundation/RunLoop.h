@@ -31,8 +31,9 @@ public:
     void beginBackgroundWork();
     void endBackgroundWork();
 
-    // Serves ready sources and the main queue without waiting for input, until nothing is
-    // left to do and no background work is running.
+    // Serves the main queue, due timers and ready sources above priority 0 without waiting for
+    // input, until nothing is left to do and no background work is running. Sources of priority
+    // 0 (commands) wait for the next round, so a handler may call this safely.
     void runUntilIdle();
     // Waits for input (or a due timer under the real clock) and serves one round.
     void runOnce();
@@ -42,7 +43,7 @@ public:
 private:
     RunLoop();
     void drainMainQueue();
-    bool serveReadySources(int timeoutMilliseconds);
+    bool serveReadySources(int timeoutMilliseconds, int minimumPriority);
 
     struct Source {
         int fd;

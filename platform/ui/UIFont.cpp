@@ -9,9 +9,10 @@ UIFont UIFont::boldSystemFontOfSize(double size) { return { std::max(0.0, size),
 
 std::string UIFont::fontDescription() const
 {
-    // A family list: the first face that has a glyph draws it, so Chinese falls to WenQuanYi.
+    // A family list: the first face that has a glyph draws it. WenQuanYi has Latin and CJK
+    // glyphs of one design, near enough to a phone's system face.
     char buffer[128];
-    std::snprintf(buffer, sizeof buffer, "DejaVu Sans,WenQuanYi Micro Hei,Noto Sans CJK SC,Sans%s %gpx",
+    std::snprintf(buffer, sizeof buffer, "WenQuanYi Micro Hei,Noto Sans CJK SC,DejaVu Sans,Sans%s %gpx",
         bold ? " Bold" : "", pointSize);
     return buffer;
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "TemporaryDeviceRoot.h"
 #include "platform/foundation/Clock.h"
 #include "platform/foundation/FileSystem.h"
 #include "platform/foundation/RunLoop.h"
@@ -8,8 +9,8 @@
 
 #include <gtest/gtest.h>
 
-#include <filesystem>
 #include <map>
+#include <optional>
 #include <string>
 
 // A fresh device root, a virtual clock and a window of the given screen size: what every lock
@@ -18,11 +19,7 @@ class LockScreenFixture : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        std::string pattern = (std::filesystem::temp_directory_path() / "quillmoor-locks-XXXXXX").string();
-        ASSERT_TRUE(::mkdtemp(pattern.data()));
-        m_root = pattern;
-        m_previousRoot = DeviceRoot::path();
-        DeviceRoot::setPath(m_root);
+        m_root.emplace();
         FileSystem::createDirectory("/var/log", true);
         Clock::setVirtual(1767225600);
         useScreen({ 375, 667 });
@@ -38,9 +35,7 @@ protected:
     void TearDown() override
     {
         UIScreen::mainScreen().setSize({ 375, 667 });
-        DeviceRoot::setPath(m_previousRoot);
-        std::error_code error;
-        std::filesystem::remove_all(m_root, error);
+        m_root.reset();
     }
 
     // Writes the settings store as the settings bundle would (XML property list of strings).
@@ -63,6 +58,5 @@ protected:
     std::shared_ptr<UIWindow> window;
 
 private:
-    std::string m_root;
-    std::string m_previousRoot;
+    std::optional<TemporaryDeviceRoot> m_root;
 };

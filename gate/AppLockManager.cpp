@@ -1,0 +1,63 @@
+#include "gate/AppLockManager.h"
+
+#include "platform/notify/NotifyCenter.h"
+#include "shared/SettingsStore.h"
+
+namespace {
+
+// The change notification's callback; it works on the singleton, not on the observer argument.
+void onPreferencesChanged(CFNotificationCenterRef, void*, CFStringRef, const void*, CFDictionaryRef)
+{
+    AppLockManager::shareInstance().reloadPreferences();
+}
+
+}
+
+AppLockManager& AppLockManager::shareInstance()
+{
+    static AppLockManager manager;
+    return manager;
+}
+
+AppLockManager::AppLockManager()
+{
+    CFNotificationCenterAddObserver(CFNotificationCenterGetDarwinNotifyCenter(), this, onPreferencesChanged,
+        SettingsStore::changeNotification, nullptr, CFNotificationSuspensionBehaviorDeliverImmediately);
+
+    auto store = SettingsStore::load();
+    if (auto* value = SettingsStore::valueForKey(store.get(), SettingsStore::circlePassWordOnKey))
+        m_isCircleOn = SettingsStore::isYes(value);
+    if (auto* value = SettingsStore::valueForKey(store.get(), SettingsStore::faceIDOnKey))
+        m_isFaceIDOn = SettingsStore::isYes(value);
+    if (auto* value = SettingsStore::valueForKey(store.get(), SettingsStore::saveLockTimeKey))
+        m_saveLockTime = SettingsStore::leadingInteger(value);
+}
+
+void AppLockManager::reloadPreferences()
+{
+    auto store = SettingsStore::load();
+    if (!store)
+        return;
+    // A style switch missing from the file keeps its state; a missing memory-unlock time is 0.
+    if (auto* value = SettingsStore::valueForKey(store.get(), SettingsStore::circlePassWordOnKey))
+        setIsCircleOn(SettingsStore::isYes(value));
+    if (auto* value = SettingsStore::valueForKey(store.get(), SettingsStore::faceIDOnKey))
+        setIsFaceIDOn(SettingsStore::isYes(value));
+    setSaveLockTime(SettingsStore::leadingInteger(SettingsStore::valueForKey(store.get(), SettingsStore::saveLockTimeKey)));
+}
+
+bool AppLockManager::isAllLockOn() const
+{
+    auto store = SettingsStore::load();
+    return SettingsStore::isYes(SettingsStore::valueForKey(store.get(), SettingsStore::allLockOnKey));
+}
+
+std::string AppLockManager::circlePassWord() const
+{
+    auto store = SettingsStore::load();
+    auto* value = SettingsStore::valueForKey(store.get(), SettingsStore::circlePassWordKey);
+    auto* text = value ? value->asString() : nullptr;
+    if (!text || text->empty())
+        return noPatternSentinel;
+    return *text;
+}

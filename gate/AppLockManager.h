@@ -1,0 +1,36 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+// The launch gate's view of the settings store. The style switches and the memory-unlock time
+// are a snapshot, refreshed when the lock options are saved (the change notification); the
+// master switch and the pattern are read from the file afresh at every request.
+class AppLockManager {
+public:
+    // Created on first call, exactly once, whichever thread asks.
+    static AppLockManager& shareInstance();
+
+    bool isAllLockOn() const;
+    // The stored pattern text, or "7777" when none is stored.
+    std::string circlePassWord() const;
+
+    bool isCircleOn() const { return m_isCircleOn; }
+    void setIsCircleOn(bool on) { m_isCircleOn = on; }
+    bool isFaceIDOn() const { return m_isFaceIDOn; }
+    void setIsFaceIDOn(bool on) { m_isFaceIDOn = on; }
+    std::int32_t saveLockTime() const { return m_saveLockTime; }
+    void setSaveLockTime(std::int32_t seconds) { m_saveLockTime = seconds; }
+
+    // Re-reads the snapshot after a save; a file that cannot be read changes nothing.
+    void reloadPreferences();
+
+    static constexpr const char* noPatternSentinel = "7777";
+
+private:
+    AppLockManager();
+
+    bool m_isCircleOn { false };
+    bool m_isFaceIDOn { false };
+    std::int32_t m_saveLockTime { 0 };
+};

@@ -1,0 +1,153 @@
+#include "hosts/common/HostLoop.h"
+
+#include "hosts/common/ControlLine.h"
+#include "platform/foundation/Clock.h"
+#include "platform/foundation/FileSystem.h"
+#include "platform/foundation/RunLoop.h"
+#include "platform/foundation/SystemLog.h"
+#include "platform/foundation/UserDefaults.h"
+
+#include "platform/ui/UIApplication.h"
+#include "platform/ui/UIScreen.h"
+#include "platform/ui/UIWindow.h"
+
+#include <cstdio>
+#include <exception>
+#include <iostream>
+#include <string_view>
+#include <unistd.h>
+
+namespace {
+
+bool parseOptions(int argc, char** argv, std::string& why)
+{
+    bool statusBarHidden = false;
+    UIEdgeInsets insets;
+    for (int i = 1; i < argc; ++i) {
+        std::string_view option = argv[i];
+        if (i + 1 >= argc) {
+            why = "option " + std::string(option) + " needs a value";
+            return false;
+        }
+        std::string_view value = argv[++i];
+        if (option == "--root") {
+            DeviceRoot::setPath(std::string(value));
+        } else if (option == "--clock") {
+            auto seconds = ControlLine::number(value);
+            if (!seconds) {
+                why = "bad clock " + std::string(value);
+                return false;
+            }
+            Clock::setVirtual(*seconds);
+        } else if (option == "--screen") {
+            auto size = ControlLine::size(value);
+            if (!size) {
+                why = "bad screen size " + std::string(value);
+                return false;
+            }
+            UIScreen::mainScreen().setSize({ size->first, size->second });
+        } else if (option == "--statusbar") {
+            statusBarHidden = value == "hidden";
+        } else if (option == "--insets") {
+            auto values = ControlLine::numbers(value, 4);
+            if (!values) {
+                why = "bad insets " + std::string(value);
+                return false;
+            }
+            insets = { (*values)[0], (*values)[1], (*values)[2], (*values)[3] };
+        } else {
+            why = "unknown option " + std::string(option);
+            return false;
+        }
+    }
+    if (DeviceRoot::path().empty()) {
+        why = "no --root given";
+        return false;
+    }
+    if (!Clock::isVirtual())
+        Clock::setVirtual(1767225600);
+    auto& application = UIApplication::sharedApplication();
+    application.setStatusBarHidden(statusBarHidden);
+    auto window = application.keyWindow();
+    window->setFrame(UIScreen::mainScreen().bounds());
+    window->setSafeAreaInsets(insets);
+    return true;
+}
+
+void answer(const HostReply& reply)
+{
+    for (auto& line : reply.output)
+        std::printf("| %s\n", line.c_str());
+    if (reply.failure.empty())
+        std::printf("ok\n");
+    else
+        std::printf("fail %s\n", reply.failure.c_str());
+    std::fflush(stdout);
+}
+
+HostReply handleLine(const HostDefinition& host, std::string_view line)
+{
+    auto split = ControlLine::split(line);
+    if (!split.ok())
+        return HostReply::fail(split.error);
+    auto& words = split.words;
+    if (words.empty())
+        return HostReply::ok();
+    if (words[0] == "clock") {
+        auto seconds = words.size() == 3 && words[1] == "set" ? ControlLine::number(words[2]) : std::nullopt;
+        if (!seconds)
+            return HostReply::fail("usage: clock set SECONDS");
+        Clock::setVirtual(*seconds);
+        RunLoop::main().fireDueTimers();
+        return HostReply::ok();
+    }
+    try {
+        return host.handle(words);
+    } catch (const std::exception& error) {
+        return HostReply::fail(std::string("error: ") + error.what());
+    }
+}
+
+}
+
+int runHost(int argc, char** argv, const HostDefinition& host)
+{
+    std::string why;
+    if (!parseOptions(argc, argv, why)) {
+        std::printf("fail %s\n", why.c_str());
+        return 2;
+    }
+    SystemLog::setProcessName(host.name);
+    NSUserDefaults::setApplicationIdentifier(host.applicationIdentifier);
+    if (host.load && !host.load(why)) {
+        std::printf("fail %s\n", why.c_str());
+        return 1;
+    }
+    std::printf("ready\n");
+    std::fflush(stdout);
+
+    auto& loop = RunLoop::main();
+    std::string pending;
+    bool finished = false;
+    // The lowest priority: a notification that arrived together with a command is handled first.
+    loop.addSource(STDIN_FILENO, 0, [&] {
+        char buffer[4096];
+        ssize_t n = ::read(STDIN_FILENO, buffer, sizeof buffer);
+        if (n <= 0) {
+            finished = true;
+            return;
+        }
+        pending.append(buffer, static_cast<size_t>(n));
+        for (size_t end; (end = pending.find('\n')) != std::string::npos;) {
+            std::string line = pending.substr(0, end);
+            pending.erase(0, end + 1);
+            loop.runUntilIdle();
+            HostReply reply = handleLine(host, line);
+            loop.runUntilIdle();
+            answer(reply);
+        }
+    });
+    while (!finished)
+        loop.runOnce();
+    return 0;
+}

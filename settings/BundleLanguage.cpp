@@ -1,0 +1,34 @@
+#include "shared/LanguageManager.h"
+#include "shared/LanguageRows.h"
+#include "shared/SettingsStore.h"
+
+const LanguageManager::Table& LanguageManager::engligshLanguage()
+{
+    static const Table table = [] {
+        Table rows(std::begin(kSharedEnglishRows), std::end(kSharedEnglishRows));
+        rows.emplace("图形锁(如未设置密码，则任何图形都可解锁)", "Circle lock (If no password is set, any graphic can be unlocked");
+        rows.emplace("开启App锁(没见过的App请勿加锁以免影响系统正常运行)",
+            "Open the App lock (do not lock the App you have not seen before to avoid affecting the normal operation of the system)");
+        rows.emplace("记忆解锁", "Memory unlock");
+        rows.emplace("记忆解锁时间(单位：秒)", "Memory unlock time (unit: second)");
+        rows.emplace("记忆解锁时间，解锁后多久无需解锁", "Memory unlock time, how long after unlocking no need to unlock");
+        rows.emplace("输入名称搜索App", "Search Apps");
+        rows.emplace("重要提醒", "Notice");
+        return rows;
+    }();
+    return table;
+}
+
+// Every text on screen goes through a lookup, and each lookup sets the language: write only
+// when the file does not already hold that very number, so the file ends up the same without
+// a disk write per text.
+void storeLanguageType(unsigned languageType)
+{
+    auto store = SettingsStore::load();
+    auto* current = SettingsStore::valueForKey(store.get(), SettingsStore::appLockLanguageKey);
+    if (current && current->asInteger() && *current->asInteger() == static_cast<std::int64_t>(languageType))
+        return;
+    PlistDictionary updated = store ? *store : PlistDictionary {};
+    updated[SettingsStore::appLockLanguageKey] = PlistValue(static_cast<std::int64_t>(languageType));
+    PropertyList::writeToFile(updated, SettingsStore::path);
+}

@@ -1,0 +1,31 @@
+#pragma once
+
+#include <map>
+#include <string>
+#include <string_view>
+
+// Turns the Chinese text a screen is written in into the text of the current language. The
+// language is read from the settings store at every lookup, so a choice made in the settings
+// bundle shows in the launch gate at its next lookup, with no notification in between.
+class LanguageManager {
+public:
+    using Table = std::map<std::string, std::string, std::less<>>;
+
+    static LanguageManager& shareInstanced();
+
+    unsigned languageType() const { return m_languageType; }
+    // Settings bundle: also writes "AppLockLanguage" to the settings store. Launch gate: memory only.
+    void setLanguageType(unsigned languageType);
+
+    // The deliverable's English table (its rows differ a little between the two).
+    static const Table& engligshLanguage();
+    // The text unchanged in Chinese; its English row in English, or "" when it has none.
+    static std::string getLanguageString(std::string_view chinese);
+
+private:
+    LanguageManager() = default;
+    unsigned m_languageType { 0 };
+};
+
+// Per deliverable: what setLanguageType: does beyond remembering the number.
+void storeLanguageType(unsigned languageType);

@@ -1,0 +1,44 @@
+#pragma once
+
+#include "platform/foundation/PropertyList.h"
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+
+// The settings store: the one file through which the settings bundle tells the launch gate
+// what to lock and how, its keys, and the readings both sides rely on.
+namespace SettingsStore {
+
+inline constexpr const char* homeDirectory = "/var/mobile";
+inline const std::string path = std::string(homeDirectory) + "/Library/Preferences/com.apple.quillmoor.plist";
+inline constexpr const char* changeNotification = "com.apple.Quillmoor";
+
+inline constexpr const char* allLockOnKey = "AllLockOn";
+inline constexpr const char* circlePassWordOnKey = "CirclePassWordOn";
+inline constexpr const char* faceIDOnKey = "FaceIDOn";
+inline constexpr const char* saveLockTimeKey = "SaveLockTime";
+inline constexpr const char* circlePassWordKey = "CirclePassWord";
+inline constexpr const char* appLockLanguageKey = "AppLockLanguage";
+
+// The whole file as it is now; nullptr when it is missing, unreadable or malformed.
+std::shared_ptr<const PlistDictionary> load();
+
+// The value under a key, or nullptr (no dictionary, or no such key).
+const PlistValue* valueForKey(const PlistDictionary*, std::string_view key);
+
+// A switch is on only when its value is exactly the string "yes".
+bool isYes(const PlistValue*);
+
+// The leading decimal integer of a text: leading white space skipped, an optional sign, digits
+// up to the first non-digit; no digits read as 0. A number reads as its whole part. Saturates
+// at the limits instead of overflowing.
+std::int64_t leadingInteger64(const PlistValue*);
+std::int32_t leadingInteger(const PlistValue*);
+
+// A per-app entry's truth value: a boolean as it is, a number when non-zero, a string when,
+// after leading white space, it begins with Y, y, T, t or a digit 1 to 9.
+bool truthValue(const PlistValue*);
+
+}

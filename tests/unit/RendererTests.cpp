@@ -1,0 +1,145 @@
+#include "platform/render/Renderer.h"
+#include "platform/ui/CGContext.h"
+#include "platform/ui/UIButton.h"
+#include "platform/ui/UIImageView.h"
+#include "platform/ui/UILabel.h"
+#include "platform/ui/UIWindow.h"
+#include "tests/unit/TemporaryFolder.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// A red diagonal from the top left to the bottom right corner, drawn in drawRect:.
+struct Diagonal : UIView {
+    using UIView::UIView;
+    void drawRect(CGContextRef context, CGRect rect) override
+    {
+        EXPECT_EQ(UIGraphicsGetCurrentContext(), context);
+        CGContextSetLineWidth(context, 4);
+        CGContextSetStrokeColorWithColor(context, UIColor::redColor());
+        CGContextSetLineJoin(context, CGLineJoin::Round);
+        CGContextMoveToPoint(context, rect.minX(), rect.minY());
+        CGContextAddLineToPoint(context, rect.maxX(), rect.maxY());
+        CGContextStrokePath(context);
+    }
+};
+
+// 100 x 100 points, white, with one view per property being checked, each in its own strip.
+std::shared_ptr<UIWindow> sampleTree()
+{
+    auto window = std::make_shared<UIWindow>(CGRectMake(0, 0, 100, 100));
+    window->setBackgroundColor(UIColor::whiteColor());
+    auto add = [&](CGRect frame, UIColor colour) {
+        auto view = std::make_shared<UIView>(frame);
+        view->setBackgroundColor(colour);
+        window->addSubview(view);
+        return view;
+    };
+    add(CGRectMake(0, 0, 20, 20), UIColor::redColor());
+    add(CGRectMake(20, 0, 20, 20), UIColor::blueColor())->setHidden(true);
+    add(CGRectMake(40, 0, 20, 20), UIColor::blackColor())->setAlpha(0.5);
+    // A clipping parent cuts its child off at its edge; a non-clipping one does not.
+    auto clipper = add(CGRectMake(60, 0, 10, 10), UIColor::greenColor());
+    clipper->setClipsToBounds(true);
+    auto clipped = std::make_shared<UIView>(CGRectMake(0, 0, 20, 20));
+    clipped->setBackgroundColor(UIColor::blueColor());
+    clipper->addSubview(clipped);
+    auto bordered = add(CGRectMake(0, 20, 40, 40), UIColor::whiteColor());
+    bordered->layer().borderWidth = 2;
+    bordered->layer().borderColor = UIColor::blueColor();
+    auto round = add(CGRectMake(40, 20, 40, 40), UIColor::greenColor());
+    round->layer().cornerRadius = 20;
+    auto picture = std::make_shared<UIImageView>(CGRectMake(0, 60, 40, 40));
+    picture->setImage(UIImage::imageWithColor(UIColor::redColor(), { 40, 20 }));
+    picture->setContentMode(UIViewContentMode::ScaleAspectFit);
+    window->addSubview(picture);
+    window->addSubview(std::make_shared<Diagonal>(CGRectMake(60, 60, 40, 40)));
+    return window;
+}
+
+struct PixelCase {
+    const char* name;
+    CGPoint point;
+    UIColor expected;
+};
+
+class RenderedPixels : public testing::TestWithParam<PixelCase> {
+protected:
+    static void SetUpTestSuite()
+    {
+        auto window = sampleTree();
+        s_image = Renderer::render(*window, { .scale = 2, .statusBar = false });
+    }
+    static void TearDownTestSuite() { s_image.reset(); }
+    static std::shared_ptr<UIImage> s_image;
+};
+std::shared_ptr<UIImage> RenderedPixels::s_image;
+
+TEST_P(RenderedPixels, ShowTheExpectedColour)
+{
+    ASSERT_TRUE(s_image);
+    UIColor actual = s_image->pixelColorAt(static_cast<int>(GetParam().point.x * 2), static_cast<int>(GetParam().point.y * 2));
+    UIColor expected = GetParam().expected;
+    EXPECT_NEAR(actual.red, expected.red, 0.02);
+    EXPECT_NEAR(actual.green, expected.green, 0.02);
+    EXPECT_NEAR(actual.blue, expected.blue, 0.02);
+}
+
+INSTANTIATE_TEST_SUITE_P(, RenderedPixels,
+    testing::Values(PixelCase { "Background", { 10, 10 }, UIColor::redColor() },
+        PixelCase { "HiddenViewIsSkipped", { 30, 10 }, UIColor::whiteColor() },
+        PixelCase { "HalfAlphaBlends", { 50, 10 }, UIColor::colorWithWhite(0.5, 1) },
+        PixelCase { "ChildInsideClip", { 65, 5 }, UIColor::blueColor() },
+        PixelCase { "ChildCutOffByClip", { 75, 15 }, UIColor::whiteColor() },
+        PixelCase { "BorderInsideTheEdge", { 1, 40 }, UIColor::blueColor() },
+        PixelCase { "InsideTheBorder", { 4, 40 }, UIColor::whiteColor() },
+        PixelCase { "RoundedCornerIsCut", { 42, 22 }, UIColor::whiteColor() },
+        PixelCase { "RoundedMiddleIsFilled", { 60, 40 }, UIColor::greenColor() },
+        PixelCase { "AspectFitPicture", { 20, 80 }, UIColor::redColor() },
+        PixelCase { "AspectFitLeavesBands", { 20, 65 }, UIColor::whiteColor() },
+        PixelCase { "DrawRectLine", { 80, 80 }, UIColor::redColor() },
+        PixelCase { "BesideDrawRectLine", { 90, 70 }, UIColor::whiteColor() }),
+    [](const auto& row) { return std::string(row.param.name); });
+
+TEST(Renderer, WritesAPNGOfTwiceThePointSize)
+{
+    auto window = std::make_shared<UIWindow>(CGRectMake(0, 0, 120, 80));
+    window->setBackgroundColor(UIColor::whiteColor());
+    auto label = std::make_shared<UILabel>(CGRectMake(0, 0, 120, 40));
+    label->setText("请绘制解锁图案");
+    label->setTextColor(UIColor::blackColor());
+    window->addSubview(label);
+    TemporaryFolder folder("quillmoor-render-test");
+    fs::path path = folder.path() / "screen.png";
+    ASSERT_TRUE(Renderer::writePNG(*window, path.string(), { .scale = 2, .statusBar = false }));
+    std::ifstream file(path, std::ios::binary);
+    std::string bytes((std::istreambuf_iterator<char>(file)), {});
+    auto image = UIImage::imageWithData(bytes);
+    ASSERT_TRUE(image);
+    EXPECT_EQ(image->pixelWidth(), 240);
+    EXPECT_EQ(image->pixelHeight(), 160);
+    // The Chinese text left ink in the label's half and none below it.
+    int inkAbove = 0;
+    int inkBelow = 0;
+    for (int y = 0; y < 160; ++y)
+        for (int x = 0; x < 240; ++x)
+            if (image->pixelColorAt(x, y).red < 0.5)
+                ++(y < 80 ? inkAbove : inkBelow);
+    EXPECT_GT(inkAbove, 500);
+    EXPECT_EQ(inkBelow, 0);
+    EXPECT_FALSE(Renderer::writePNG(*window, "/nonexistent-folder/x.png"));
+}
+
+TEST(Renderer, EmptyRootGivesNoPicture)
+{
+    UIView empty;
+    EXPECT_EQ(Renderer::render(empty), nullptr);
+}
+
+}
