@@ -6,8 +6,8 @@
 #include <filesystem>
 #include <string>
 
-// A fresh, empty device root for one test, removed afterwards; the root in use before comes back,
-// so that tests which rely on no root being set do not depend on the order they run in.
+// A fresh, empty device root for one test, removed afterwards; the root that was set before
+// comes back.
 class TemporaryDeviceRoot {
 public:
     TemporaryDeviceRoot()
