@@ -1,15 +1,14 @@
 // The launch gate's entry: at load time it hooks the home screen's scene controller and device
 // lock, and adds the lock decision and the three presenting operations to the scene controller.
 
-#include "gate/AppLockManager.h"
 #include "gate/FaceIDLockViewController.h"
 #include "gate/ImageLockView.h"
+#include "gate/LockDecision.h"
 #include "gate/UnlockTimeStore.h"
 #include "platform/foundation/Clock.h"
 #include "platform/foundation/SystemLog.h"
 #include "platform/runtime/Runtime.h"
 #include "shared/CirclLockViewController.h"
-#include "shared/SettingsStore.h"
 
 #include <cstdio>
 #include <exception>
@@ -44,34 +43,19 @@ void coverScene(UIViewController& scene, const std::shared_ptr<UIViewController>
 
 void checkIfNeedLock(id self, SEL, NSString bundleIdentifier)
 {
-    auto& manager = AppLockManager::shareInstance();
-    if (!manager.isAllLockOn())
-        return;
-    if (!msgSend<bool(NSString)>(self, "isAppLock:", bundleIdentifier))
-        return;
-    if (manager.isCircleOn()) {
+    switch (LockDecision::styleFor(bundleIdentifier)) {
+    case LockDecision::Style::Pattern:
         msgSend<void(NSString)>(self, "showCircleLockView:", bundleIdentifier);
-        return;
-    }
-    if (manager.isFaceIDOn())
+        break;
+    case LockDecision::Style::Biometric:
         msgSend<void(NSString)>(self, "showFaceIDLockView:", bundleIdentifier);
+        break;
+    case LockDecision::Style::None:
+        break;
+    }
 }
 
-bool isAppLock(id, SEL, NSString bundleIdentifier)
-{
-    auto store = SettingsStore::load();
-    auto* entry = SettingsStore::valueForKey(store.get(), bundleIdentifier);
-    // An entry that does not lock never needs the unlock-time store.
-    if (!SettingsStore::truthValue(entry))
-        return false;
-    if (auto unlocked = UnlockTimeStore::lastUnlock(bundleIdentifier)) {
-        double elapsed = Clock::now() - static_cast<double>(*unlocked);
-        // A moment in the future means the clock was set back: that spares nothing.
-        if (elapsed >= 0 && elapsed < static_cast<double>(AppLockManager::shareInstance().saveLockTime()))
-            return false;
-    }
-    return true;
-}
+bool isAppLock(id, SEL, NSString bundleIdentifier) { return LockDecision::isAppLock(bundleIdentifier); }
 
 void showCircleLockView(id self, SEL, NSString bundleIdentifier)
 {

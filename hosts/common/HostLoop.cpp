@@ -5,6 +5,7 @@
 #include "platform/foundation/FileSystem.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/SystemLog.h"
+#include "platform/foundation/UserDefaults.h"
 
 #include "platform/ui/UIApplication.h"
 #include "platform/ui/UIScreen.h"
@@ -117,7 +118,7 @@ int runHost(int argc, char** argv, const HostDefinition& host)
         return 2;
     }
     SystemLog::setProcessName(host.name);
-    // TODO(defaults): NSUserDefaults::setApplicationIdentifier(host.applicationIdentifier);
+    NSUserDefaults::setApplicationIdentifier(host.applicationIdentifier);
     if (host.load && !host.load(why)) {
         std::printf("fail %s\n", why.c_str());
         return 1;

@@ -1,5 +1,7 @@
 #include "platform/foundation/FileSystem.h"
 
+#include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cstdlib>
 #include <fcntl.h>
@@ -9,6 +11,7 @@
 
 namespace {
 std::string g_root;
+std::atomic<FileSystem::WriteFault> g_writeFault { FileSystem::WriteFault::None };
 
 FileIdentity identityOf(const struct stat& st)
 {
@@ -46,6 +49,9 @@ std::string map(std::string_view devicePath)
 {
     if (devicePath.empty() || devicePath.front() != '/')
         return std::string(devicePath);
+    // Only a path that may climb pays for normalising; the parent of "/" is "/".
+    if (devicePath.find("..") != std::string_view::npos)
+        return g_root + std::filesystem::path(devicePath).lexically_normal().string();
     return g_root + std::string(devicePath);
 }
 
@@ -108,9 +114,16 @@ bool writeFileAtomically(std::string_view devicePath, std::string_view bytes)
     int fd = ::mkstemp(temporary.data());
     if (fd < 0)
         return false;
-    bool ok = ::fchmod(fd, 0644) == 0 && writeAll(fd, bytes) && ::fsync(fd) == 0;
+    WriteFault fault = g_writeFault.load();
+    bool ok = ::fchmod(fd, 0644) == 0;
+    if (fault == WriteFault::NoSpace) {
+        // A full disk takes part of the bytes, then refuses the rest.
+        writeAll(fd, bytes.substr(0, bytes.size() / 2));
+        ok = false;
+    }
+    ok = ok && writeAll(fd, bytes) && fault != WriteFault::FailedFlush && ::fsync(fd) == 0;
     ok = (::close(fd) == 0) && ok;
-    if (ok && ::rename(temporary.c_str(), target.c_str()) == 0)
+    if (ok && fault != WriteFault::FailedRename && ::rename(temporary.c_str(), target.c_str()) == 0)
         return true;
     ::unlink(temporary.c_str());
     return false;
@@ -120,6 +133,11 @@ bool fileExists(std::string_view devicePath)
 {
     struct stat st;
     return ::stat(DeviceRoot::map(devicePath).c_str(), &st) == 0;
+}
+
+bool isExecutable(std::string_view devicePath)
+{
+    return ::access(DeviceRoot::map(devicePath).c_str(), X_OK) == 0;
 }
 
 bool isDirectory(std::string_view devicePath)
@@ -145,5 +163,23 @@ bool removeItem(std::string_view devicePath)
     auto removed = std::filesystem::remove_all(DeviceRoot::map(devicePath), error);
     return !error && removed > 0;
 }
+
+std::optional<std::vector<std::string>> contentsOfDirectory(std::string_view devicePath)
+{
+    std::error_code error;
+    std::filesystem::directory_iterator iterator(DeviceRoot::map(devicePath), error);
+    if (error)
+        return std::nullopt;
+    std::vector<std::string> names;
+    for (; iterator != std::filesystem::directory_iterator(); iterator.increment(error)) {
+        if (error)
+            return std::nullopt;
+        names.push_back(iterator->path().filename().string());
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+void setWriteFault(WriteFault fault) { g_writeFault = fault; }
 
 }

@@ -5,6 +5,7 @@
 #include <string>
 #include <string_view>
 #include <sys/types.h>
+#include <vector>
 
 // The device root: every absolute device path ("/var/mobile/...") lives under one folder of
 // this machine, chosen per run. On a device the mapping would be the identity.
@@ -12,7 +13,8 @@ namespace DeviceRoot {
 
 void setPath(std::string hostDirectory);
 const std::string& path();
-// The host path of a device path. A relative path is taken as it is.
+// The host path of a device path. A relative path is taken as it is; ".." never climbs
+// above the device root.
 std::string map(std::string_view devicePath);
 
 }
@@ -39,9 +41,23 @@ std::optional<std::pair<std::string, FileIdentity>> readFileWithIdentity(std::st
 // and no temporary file is left behind.
 bool writeFileAtomically(std::string_view devicePath, std::string_view bytes);
 bool fileExists(std::string_view devicePath);
+// A file this process may run, or a directory it may enter and search.
+bool isExecutable(std::string_view devicePath);
 bool isDirectory(std::string_view devicePath);
 bool createDirectory(std::string_view devicePath, bool withIntermediateDirectories);
 // Removes a file, or a directory with everything in it. False when there was nothing to remove.
 bool removeItem(std::string_view devicePath);
+// Names of the entries of a directory, sorted; nullopt when it cannot be listed.
+std::optional<std::vector<std::string>> contentsOfDirectory(std::string_view devicePath);
+
+// Test hook: while set, every writeFileAtomically fails at the given step, the way a full
+// disk, a failing flush or a failing rename would.
+enum class WriteFault {
+    None,
+    NoSpace,
+    FailedFlush,
+    FailedRename,
+};
+void setWriteFault(WriteFault);
 
 }

@@ -20,6 +20,17 @@ Registry& registry()
     return instance;
 }
 
+// The receiver that stands for a class in message sends.
+class ObjCClassObject : public NSObject {
+public:
+    explicit ObjCClassObject(Class ofClass)
+        : cls(ofClass)
+    {
+    }
+    std::string description() const override { return cls->name(); }
+    Class cls;
+};
+
 std::string demangle(const std::type_info& type)
 {
     int status = 0;
@@ -55,6 +66,24 @@ ObjCClass::ObjCClass(std::string name, Class superclass, std::function<std::shar
 std::shared_ptr<NSObject> ObjCClass::createInstance() const
 {
     return m_factory ? m_factory() : nullptr;
+}
+
+Class ObjCClass::metaclass()
+{
+    if (m_isMetaclass)
+        return this;
+    if (!m_metaclass) {
+        m_metaclass = std::make_unique<ObjCClass>(m_name, m_superclass ? m_superclass->metaclass() : nullptr, nullptr);
+        m_metaclass->m_isMetaclass = true;
+    }
+    return m_metaclass.get();
+}
+
+id ObjCClass::classObject()
+{
+    if (!m_classObject)
+        m_classObject = std::make_shared<ObjCClassObject>(this);
+    return m_classObject.get();
 }
 
 const Method* ObjCClass::findMethod(SEL sel) const
@@ -98,10 +127,39 @@ Class objc_getClass(std::string_view name)
     return it == r.byName.end() ? nullptr : it->second.get();
 }
 
+Class objc_getMetaClass(std::string_view name)
+{
+    Class cls = objc_getClass(name);
+    return cls ? cls->metaclass() : nullptr;
+}
+
+Class object_getClassOfClassObject(const NSObject* object)
+{
+    auto* classObject = dynamic_cast<const ObjCClassObject*>(object);
+    return classObject ? classObject->cls : nullptr;
+}
+
+bool class_isKindOfClass(Class cls, Class ancestor)
+{
+    if (!ancestor)
+        return false;
+    for (; cls; cls = cls->superclass())
+        if (cls == ancestor)
+            return true;
+    return false;
+}
+
+bool object_isKindOfClass(const NSObject* object, Class ancestor)
+{
+    return class_isKindOfClass(object_getClass(object), ancestor);
+}
+
 Class object_getClass(const NSObject* object)
 {
     if (!object)
         return nullptr;
+    if (Class cls = object_getClassOfClassObject(object))
+        return cls->metaclass();
     auto& r = registry();
     std::lock_guard lock(r.mutex);
     auto it = r.byType.find(std::type_index(typeid(*object)));

@@ -37,6 +37,10 @@ struct ObjCException : std::runtime_error {
 
 namespace objc_detail {
 
+// An object handed out with its ownership (a fresh array, a record) is an object too.
+template <class T> struct is_shared_object : std::false_type { };
+template <class T> struct is_shared_object<std::shared_ptr<T>> : std::is_base_of<NSObject, T> { };
+
 template <class T> constexpr char encode()
 {
     using U = std::remove_cvref_t<T>;
@@ -53,6 +57,8 @@ template <class T> constexpr char encode()
     else if constexpr (std::is_same_v<U, NSString>)
         return '@';
     else if constexpr (std::is_pointer_v<U> && std::is_base_of_v<NSObject, std::remove_pointer_t<U>>)
+        return '@';
+    else if constexpr (is_shared_object<U>::value)
         return '@';
     else
         static_assert(sizeof(U) == 0, "no type encoding for this type");
@@ -82,6 +88,13 @@ public:
     // +new: nullptr for a class that cannot be made by name.
     std::shared_ptr<NSObject> createInstance() const;
 
+    // The class as a receiver of messages: sends to it find the class methods, which live in
+    // the metaclass's table ([LSApplicationWorkspace defaultWorkspace]).
+    id classObject();
+    // The metaclass, made on first use; its superclass is the superclass's metaclass.
+    Class metaclass();
+    bool isMetaclass() const { return m_isMetaclass; }
+
     // Looks the selector up in this class and its superclasses.
     const Method* findMethod(SEL) const;
     Method* findOwnMethod(SEL);
@@ -92,6 +105,9 @@ private:
     Class m_superclass;
     std::function<std::shared_ptr<NSObject>()> m_factory;
     std::map<std::string, Method, std::less<>> m_methods;
+    std::unique_ptr<ObjCClass> m_metaclass;
+    std::shared_ptr<NSObject> m_classObject;
+    bool m_isMetaclass { false };
 };
 
 // Registers a class under its runtime name for the C++ type T, so that objects of type T
@@ -108,7 +124,14 @@ template <class T> Class objc_registerClass(std::string_view name, Class supercl
 }
 
 Class objc_getClass(std::string_view name);
+Class objc_getMetaClass(std::string_view name);
+// The class of an object; for a class object, its metaclass.
 Class object_getClass(const NSObject*);
+// The class of a class object, or nullptr for any other object.
+Class object_getClassOfClassObject(const NSObject*);
+bool class_isKindOfClass(Class, Class ancestor);
+// -isKindOfClass:, by the classes registered in the runtime.
+bool object_isKindOfClass(const NSObject*, Class);
 bool class_respondsToSelector(Class, SEL);
 bool respondsToSelector(const NSObject*, SEL);
 // The encoding of a method the receiver answers, or nullptr.

@@ -25,3 +25,10 @@ CGRect UIApplication::statusBarFrame() const
     double height = UIScreen::mainScreen().bounds().size.height >= 812 ? 44 : 20;
     return { { 0, 0 }, { width, height } };
 }
+
+std::shared_ptr<UIWindow> UIApplicationDelegate::window() const { return UIApplication::sharedApplication().keyWindow(); }
+
+void UIApplication::setDelegate(std::shared_ptr<UIApplicationDelegate> delegate)
+{
+    m_delegate = delegate ? std::move(delegate) : std::make_shared<UIApplicationDelegate>();
+}

@@ -40,6 +40,16 @@ template <class T> std::optional<T> UIButton::lookup(const std::map<UIControlSta
     return find(UIControlState::Normal);
 }
 
+void UIButton::storeImage(ImageMap& images, std::shared_ptr<UIImage> image, UIControlState state)
+{
+    // No image for a state means the normal state's shows, as setting nil does in UIKit.
+    if (image)
+        images[state] = std::move(image);
+    else
+        images.erase(state);
+    setNeedsDisplay();
+}
+
 void UIButton::setTitle(std::string title, UIControlState state)
 {
     m_titles[state] = std::move(title);
@@ -69,23 +79,14 @@ UIColor UIButton::titleColorForState(UIControlState state) const
 
 void UIButton::setImage(std::shared_ptr<UIImage> image, UIControlState state)
 {
-    // No image for a state means the normal state's shows, as setting nil does in UIKit.
-    if (image)
-        m_images[state] = std::move(image);
-    else
-        m_images.erase(state);
-    setNeedsDisplay();
+    storeImage(m_images, std::move(image), state);
 }
 
 std::shared_ptr<UIImage> UIButton::imageForState(UIControlState state) const { return lookup(m_images, state).value_or(nullptr); }
 
 void UIButton::setBackgroundImage(std::shared_ptr<UIImage> image, UIControlState state)
 {
-    if (image)
-        m_backgroundImages[state] = std::move(image);
-    else
-        m_backgroundImages.erase(state);
-    setNeedsDisplay();
+    storeImage(m_backgroundImages, std::move(image), state);
 }
 
 std::shared_ptr<UIImage> UIButton::backgroundImageForState(UIControlState state) const

@@ -45,12 +45,14 @@ public:
     void drawRect(CGContextRef, CGRect) override;
 
 private:
+    using ImageMap = std::map<UIControlState, std::shared_ptr<UIImage>>;
     template <class T> static std::optional<T> lookup(const std::map<UIControlState, T>&, UIControlState);
+    void storeImage(ImageMap&, std::shared_ptr<UIImage>, UIControlState);
 
     UIButtonType m_type { UIButtonType::Custom };
     std::map<UIControlState, std::string> m_titles;
     std::map<UIControlState, UIColor> m_titleColors;
-    std::map<UIControlState, std::shared_ptr<UIImage>> m_images;
-    std::map<UIControlState, std::shared_ptr<UIImage>> m_backgroundImages;
+    ImageMap m_images;
+    ImageMap m_backgroundImages;
     std::shared_ptr<UILabel> m_titleLabel;
 };

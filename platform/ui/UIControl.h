@@ -15,7 +15,10 @@ enum class UIControlEvents : unsigned {
     TouchUpOutside = 1u << 7,
     TouchCancel = 1u << 8,
     ValueChanged = 1u << 12,
+    EditingDidBegin = 1u << 16,
     EditingChanged = 1u << 17,
+    EditingDidEnd = 1u << 18,
+    EditingDidEndOnExit = 1u << 19,
     AllEvents = 0xFFFFFFFFu,
 };
 constexpr UIControlEvents operator|(UIControlEvents a, UIControlEvents b) { return UIControlEvents(unsigned(a) | unsigned(b)); }

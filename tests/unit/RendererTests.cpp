@@ -4,12 +4,12 @@
 #include "platform/ui/UIImageView.h"
 #include "platform/ui/UILabel.h"
 #include "platform/ui/UIWindow.h"
+#include "tests/unit/TemporaryFolder.h"
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <fstream>
-#include <unistd.h>
 
 namespace {
 
@@ -115,11 +115,11 @@ TEST(Renderer, WritesAPNGOfTwiceThePointSize)
     label->setText("请绘制解锁图案");
     label->setTextColor(UIColor::blackColor());
     window->addSubview(label);
-    fs::path path = fs::temp_directory_path() / ("quillmoor-render-" + std::to_string(::getpid()) + ".png");
+    TemporaryFolder folder("quillmoor-render-test");
+    fs::path path = folder.path() / "screen.png";
     ASSERT_TRUE(Renderer::writePNG(*window, path.string(), { .scale = 2, .statusBar = false }));
     std::ifstream file(path, std::ios::binary);
     std::string bytes((std::istreambuf_iterator<char>(file)), {});
-    fs::remove(path);
     auto image = UIImage::imageWithData(bytes);
     ASSERT_TRUE(image);
     EXPECT_EQ(image->pixelWidth(), 240);

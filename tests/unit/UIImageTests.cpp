@@ -1,32 +1,19 @@
 #include "platform/foundation/FileSystem.h"
 #include "platform/ui/UIImage.h"
 #include "platform/ui/UIImageView.h"
+#include "tests/unit/TemporaryFolder.h"
 
 #include <gtest/gtest.h>
 
-#include <cmath>
-#include <filesystem>
-#include <fstream>
-
 namespace {
-
-namespace fs = std::filesystem;
 
 // A device root of its own with a few picture files in it.
 class ImageFiles : public testing::Test {
 protected:
     void SetUp() override
     {
-        std::string pattern = (fs::temp_directory_path() / "quillmoor-image-test-XXXXXX").string();
-        ASSERT_TRUE(::mkdtemp(pattern.data()));
-        m_root = pattern;
-        DeviceRoot::setPath(m_root.string());
+        DeviceRoot::setPath(m_root.path().string());
         FileSystem::createDirectory("/pictures", true);
-    }
-    void TearDown() override
-    {
-        std::error_code error;
-        fs::remove_all(m_root, error);
     }
 
     static void expectNear(UIColor actual, UIColor expected, double tolerance)
@@ -37,7 +24,7 @@ protected:
         EXPECT_NEAR(actual.alpha, expected.alpha, tolerance);
     }
 
-    fs::path m_root;
+    TemporaryFolder m_root { "quillmoor-image-test" };
 };
 
 TEST_F(ImageFiles, MissingOrUndecodableFilesGiveNoImage)

@@ -1,0 +1,635 @@
+#include "platform/ui/UITableView.h"
+
+#include "platform/ui/CGContext.h"
+#include "platform/ui/NSStringDrawing.h"
+#include "platform/ui/UILayout.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+constexpr double margin = 16;
+constexpr double accessoryGap = 8;
+constexpr double headerFontSize = 13;
+constexpr double groupedGap = 17;
+constexpr double groupedFirstTitledGap = 28;
+constexpr double groupedFirstUntitled = 35;
+constexpr double groupedBelowTitle = 7;
+constexpr double plainTitledHeader = 28;
+constexpr double dragThreshold = 10;
+// More sections or rows than any screen could want: a data source that answers nonsense
+// (a huge or negative count) gets a table that still works.
+constexpr long maxCount = 100000;
+
+const UIColor separatorColor = UIColor::colorWithRGBA(0.78, 0.78, 0.8, 1);
+const UIColor headerTextColor = UIColor::colorWithRGBA(0.43, 0.43, 0.45, 1);
+const UIColor detailTextColor = UIColor::colorWithRGBA(0.56, 0.56, 0.58, 1);
+const UIColor selectedColor = UIColor::colorWithRGBA(0.85, 0.85, 0.85, 1);
+const UIColor plainHeaderColor = UIColor::colorWithRGBA(0.97, 0.97, 0.97, 1);
+
+NSTextAttributes headerText()
+{
+    NSTextAttributes text;
+    text.font = UIFont::systemFontOfSize(headerFontSize);
+    text.color = headerTextColor;
+    text.numberOfLines = 0;
+    text.lineBreakMode = NSLineBreakMode::ByWordWrapping;
+    return text;
+}
+
+long clampCount(long count) { return std::clamp(count, 0L, maxCount); }
+
+template <class T> T* watched(T* pointer, const std::weak_ptr<const void>& owner, bool isWatched)
+{
+    if (isWatched && owner.expired())
+        return nullptr;
+    return pointer;
+}
+
+template <class T> void watch(T* pointer, T*& slot, std::weak_ptr<const void>& owner, bool& isWatched)
+{
+    slot = pointer;
+    owner.reset();
+    isWatched = false;
+    if (auto* object = dynamic_cast<NSObject*>(pointer)) {
+        std::weak_ptr<NSObject> weak = object->weak_from_this();
+        if (!weak.expired()) {
+            owner = weak;
+            isWatched = true;
+        }
+    }
+}
+
+}
+
+// MARK: cell
+
+UITableViewCell::UITableViewCell(UITableViewCellStyle style, std::string reuseIdentifier)
+    : UIView(CGRect { {}, { 320, defaultHeight } })
+    , m_style(style)
+    , m_reuseIdentifier(std::move(reuseIdentifier))
+    , m_contentView(std::make_shared<UIView>())
+    , m_textLabel(std::make_shared<UILabel>())
+    , m_detailTextLabel(std::make_shared<UILabel>())
+    , m_imageView(std::make_shared<UIImageView>())
+{
+    setBackgroundColor(UIColor::whiteColor());
+    m_textLabel->setFont(UIFont::systemFontOfSize(17));
+    m_detailTextLabel->setFont(UIFont::systemFontOfSize(style == UITableViewCellStyle::Subtitle ? 12 : 17));
+    m_detailTextLabel->setTextColor(style == UITableViewCellStyle::Subtitle ? UIColor::blackColor() : detailTextColor);
+    if (style == UITableViewCellStyle::Value1)
+        m_detailTextLabel->setTextAlignment(NSTextAlignment::Right);
+    m_detailTextLabel->setHidden(style == UITableViewCellStyle::Default);
+    m_imageView->setContentMode(UIViewContentMode::ScaleAspectFit);
+}
+
+void UITableViewCell::setAccessoryView(std::shared_ptr<UIView> view)
+{
+    if (m_accessoryView == view)
+        return;
+    if (m_accessoryView && m_accessoryView->superview().get() == this)
+        m_accessoryView->removeFromSuperview();
+    m_accessoryView = std::move(view);
+    if (m_accessoryView)
+        addSubview(m_accessoryView);
+    layoutSubviews();
+}
+
+void UITableViewCell::setAccessoryType(UITableViewCellAccessoryType type)
+{
+    m_accessoryType = type;
+    layoutSubviews();
+    setNeedsDisplay();
+}
+
+void UITableViewCell::setSelected(bool selected, bool)
+{
+    m_selected = selected && m_selectionStyle != UITableViewCellSelectionStyle::None;
+    setBackgroundColor(m_selected ? selectedColor : UIColor::whiteColor());
+}
+
+void UITableViewCell::prepareForReuse() { setSelected(false); }
+
+void UITableViewCell::setSectionPosition(bool first, bool last)
+{
+    m_firstInSection = first;
+    m_lastInSection = last;
+    setNeedsDisplay();
+}
+
+void UITableViewCell::layoutSubviews()
+{
+    // Views the owner added to the cell itself (a text field) keep their frames.
+    if (m_contentView->superview().get() != this)
+        insertSubview(m_contentView, 0);
+    for (auto& label : { std::static_pointer_cast<UIView>(m_imageView), std::static_pointer_cast<UIView>(m_textLabel), std::static_pointer_cast<UIView>(m_detailTextLabel) })
+        if (label->superview() != m_contentView)
+            m_contentView->addSubview(label);
+
+    CGRect b = bounds();
+    double right = b.size.width;
+    if (m_accessoryView) {
+        CGSize size = m_accessoryView->frame().size;
+        if (size.width <= 0 || size.height <= 0)
+            size = m_accessoryView->sizeThatFits({ b.size.width / 2, b.size.height });
+        m_accessoryView->setFrame({ { b.size.width - margin - size.width, (b.size.height - size.height) / 2 }, size });
+        right = m_accessoryView->frame().minX() - accessoryGap;
+    } else if (m_accessoryType != UITableViewCellAccessoryType::None) {
+        right = b.size.width - margin - 20;
+    }
+    m_contentView->setFrame({ { 0, 0 }, { right, b.size.height } });
+
+    double x = margin;
+    if (m_imageView->image()) {
+        double side = std::min(b.size.height - 8, 29.0);
+        m_imageView->setFrame({ { margin, (b.size.height - side) / 2 }, { side, side } });
+        x += side + margin;
+    } else {
+        m_imageView->setFrame({});
+    }
+    double end = right - (m_accessoryView || m_accessoryType != UITableViewCellAccessoryType::None ? 0 : margin);
+    double width = std::max(0.0, end - x);
+    switch (m_style) {
+    case UITableViewCellStyle::Default:
+        m_textLabel->setFrame({ { x, 0 }, { width, b.size.height } });
+        break;
+    case UITableViewCellStyle::Value1:
+    case UITableViewCellStyle::Value2: {
+        CGSize detail = m_detailTextLabel->text().empty() ? CGSize {} : m_detailTextLabel->sizeThatFits({ width / 2, b.size.height });
+        double detailWidth = std::min(detail.width, width / 2);
+        m_detailTextLabel->setFrame({ { end - detailWidth, 0 }, { detailWidth, b.size.height } });
+        m_textLabel->setFrame({ { x, 0 }, { std::max(0.0, width - detailWidth - (detailWidth > 0 ? 8 : 0)), b.size.height } });
+        break;
+    }
+    case UITableViewCellStyle::Subtitle:
+        m_textLabel->setFrame({ { x, 4 }, { width, b.size.height / 2 - 2 } });
+        m_detailTextLabel->setFrame({ { x, b.size.height / 2 }, { width, b.size.height / 2 - 4 } });
+        break;
+    }
+}
+
+void UITableViewCell::drawRect(CGContextRef context, CGRect)
+{
+    CGRect b = bounds();
+    CGContextSetFillColorWithColor(context, separatorColor);
+    if (m_firstInSection)
+        CGContextFillRect(context, { { 0, 0 }, { b.size.width, 0.5 } });
+    double inset = m_lastInSection ? 0 : margin;
+    CGContextFillRect(context, { { inset, b.size.height - 0.5 }, { b.size.width - inset, 0.5 } });
+
+    double mid = b.size.height / 2;
+    double x = b.size.width - margin;
+    switch (m_accessoryType) {
+    case UITableViewCellAccessoryType::None:
+        break;
+    case UITableViewCellAccessoryType::DisclosureIndicator:
+    case UITableViewCellAccessoryType::DetailDisclosureButton:
+        CGContextSetStrokeColorWithColor(context, UIColor::colorWithRGBA(0.78, 0.78, 0.8, 1));
+        CGContextSetLineWidth(context, 2);
+        CGContextBeginPath(context);
+        CGContextMoveToPoint(context, x - 7, mid - 7);
+        CGContextAddLineToPoint(context, x, mid);
+        CGContextAddLineToPoint(context, x - 7, mid + 7);
+        CGContextStrokePath(context);
+        break;
+    case UITableViewCellAccessoryType::Checkmark:
+        CGContextSetStrokeColorWithColor(context, UIColor::systemBlueColor());
+        CGContextSetLineWidth(context, 2);
+        CGContextBeginPath(context);
+        CGContextMoveToPoint(context, x - 14, mid);
+        CGContextAddLineToPoint(context, x - 9, mid + 5);
+        CGContextAddLineToPoint(context, x, mid - 6);
+        CGContextStrokePath(context);
+        break;
+    }
+}
+
+// MARK: header
+
+UITableViewHeaderFooterView::UITableViewHeaderFooterView()
+    : m_textLabel(std::make_shared<UILabel>())
+{
+    auto text = headerText();
+    m_textLabel->setFont(text.font);
+    m_textLabel->setTextColor(text.color);
+    m_textLabel->setNumberOfLines(0);
+    m_textLabel->setLineBreakMode(NSLineBreakMode::ByWordWrapping);
+}
+
+void UITableViewHeaderFooterView::layoutSubviews()
+{
+    // A view cannot take subviews while it is being made, so they join at the first layout.
+    if (m_textLabel->superview().get() != this)
+        addSubview(m_textLabel);
+    CGRect b = bounds();
+    double width = std::max(0.0, b.size.width - 2 * margin);
+    CGSize size = NSStringBoundingSize(m_textLabel->text(), { width, 0 }, m_textLabel->textAttributes());
+    double height = std::min(size.height, b.size.height);
+    // Grouped titles sit at the bottom of their header, plain ones in its middle.
+    double y = backgroundColor() ? (b.size.height - height) / 2 : b.size.height - groupedBelowTitle - height;
+    m_textLabel->setFrame({ { margin, std::max(0.0, y) }, { width, height } });
+}
+
+// MARK: layout
+
+double UITableViewLayout::headerHeight(UITableViewStyle style, long section, const std::optional<std::string>& title, double width)
+{
+    bool titled = title && !title->empty();
+    if (style == UITableViewStyle::Plain)
+        return titled ? plainTitledHeader : 0;
+    if (!titled)
+        return section == 0 ? groupedFirstUntitled : groupedGap;
+    CGSize text = NSStringBoundingSize(*title, { std::max(1.0, width - 2 * margin), 0 }, headerText());
+    return (section == 0 ? groupedFirstTitledGap : groupedGap) + std::ceil(text.height) + groupedBelowTitle;
+}
+
+UITableViewGeometry UITableViewLayout::compute(UITableViewStyle style, double width, const std::vector<UITableViewSectionSpec>& sections)
+{
+    UITableViewGeometry geometry;
+    double y = 0;
+    for (size_t s = 0; s < sections.size(); ++s) {
+        UITableViewSectionGeometry section;
+        double header = headerHeight(style, static_cast<long>(s), sections[s].headerTitle, width);
+        section.header = { { 0, y }, { width, header } };
+        y += header;
+        for (double height : sections[s].rowHeights) {
+            section.rows.push_back({ { 0, y }, { width, height } });
+            y += height;
+        }
+        geometry.sections.push_back(std::move(section));
+    }
+    if (style == UITableViewStyle::Grouped && !sections.empty())
+        y += groupedGap;
+    geometry.contentHeight = y;
+    return geometry;
+}
+
+// MARK: table
+
+UITableView::UITableView(CGRect frame, UITableViewStyle style)
+    : UIView(frame)
+    , m_style(style)
+{
+    setClipsToBounds(true);
+    setBackgroundColor(style == UITableViewStyle::Grouped ? UIColor::groupTableViewBackgroundColor() : UIColor::whiteColor());
+    setNeedsLayout();
+}
+
+UITableView::~UITableView() = default;
+
+void UITableView::setDataSource(UITableViewDataSource* dataSource)
+{
+    watch(dataSource, m_dataSource, m_dataSourceOwner, m_dataSourceWatched);
+    m_loaded = false;
+    setNeedsLayout();
+}
+
+void UITableView::setDelegate(UITableViewDelegate* delegate) { watch(delegate, m_delegate, m_delegateOwner, m_delegateWatched); }
+
+UITableViewDataSource* UITableView::dataSource() const { return watched(m_dataSource, m_dataSourceOwner, m_dataSourceWatched); }
+
+UITableViewDelegate* UITableView::delegate() const { return watched(m_delegate, m_delegateOwner, m_delegateWatched); }
+
+void UITableView::registerCellFactory(const std::string& identifier, std::function<std::shared_ptr<UITableViewCell>(const std::string&)> factory)
+{
+    m_cellFactories[identifier] = std::move(factory);
+}
+
+std::shared_ptr<UITableViewCell> UITableView::dequeueReusableCellWithIdentifier(const std::string& identifier)
+{
+    auto& pool = m_reusePool[identifier];
+    if (!pool.empty()) {
+        auto cell = pool.back();
+        pool.pop_back();
+        cell->prepareForReuse();
+        return cell;
+    }
+    auto factory = m_cellFactories.find(identifier);
+    if (factory == m_cellFactories.end() || !factory->second)
+        return nullptr;
+    return factory->second(identifier);
+}
+
+void UITableView::reloadData()
+{
+    if (m_reloading)
+        return;
+    m_reloading = true;
+    auto keep = sharedFromThis();
+    for (auto& section : m_sections) {
+        if (section.header)
+            section.header->removeFromSuperview();
+        for (auto& cell : section.cells) {
+            cell->removeFromSuperview();
+            cell->setSelected(false);
+            if (!cell->reuseIdentifier().empty())
+                m_reusePool[cell->reuseIdentifier()].push_back(cell);
+        }
+    }
+    m_sections.clear();
+    m_selected.reset();
+
+    UITableViewDataSource* source = dataSource();
+    UITableViewDelegate* rowDelegate = delegate();
+    long sections = source ? clampCount(source->numberOfSectionsInTableView(this)) : 0;
+    for (long s = 0; s < sections; ++s) {
+        Section section;
+        section.title = source->titleForHeaderInSection(this, s);
+        long rows = clampCount(source->numberOfRowsInSection(this, s));
+        for (long r = 0; r < rows; ++r) {
+            NSIndexPath path { s, r };
+            auto cell = source->cellForRowAtIndexPath(this, path);
+            // A data source that hands out no cell gets an empty row rather than a crash.
+            if (!cell)
+                cell = std::make_shared<UITableViewCell>();
+            double height = rowDelegate ? rowDelegate->heightForRowAtIndexPath(this, path) : -1;
+            section.rowHeights.push_back(height >= 0 && std::isfinite(height) ? height : m_rowHeight);
+            section.cells.push_back(std::move(cell));
+        }
+        m_sections.push_back(std::move(section));
+    }
+    for (auto& section : m_sections) {
+        if (section.title && !section.title->empty()) {
+            section.header = std::make_shared<UITableViewHeaderFooterView>();
+            section.header->textLabel()->setText(*section.title);
+            if (m_style == UITableViewStyle::Plain)
+                section.header->setBackgroundColor(plainHeaderColor);
+            addSubview(section.header);
+        }
+        for (auto& cell : section.cells)
+            addSubview(cell);
+    }
+    m_loaded = true;
+    m_reloading = false;
+    updateAdjustedInset();
+    layoutContent();
+}
+
+void UITableView::loadIfNeeded()
+{
+    if (!m_loaded && !m_reloading)
+        reloadData();
+}
+
+void UITableView::layoutSubviews()
+{
+    if (!m_loaded) {
+        loadIfNeeded();
+        return;
+    }
+    updateAdjustedInset();
+    layoutContent();
+}
+
+void UITableView::layoutContent()
+{
+    double width = bounds().size.width;
+    std::vector<UITableViewSectionSpec> specs;
+    for (auto& section : m_sections)
+        specs.push_back({ section.title, section.rowHeights });
+    m_geometry = UITableViewLayout::compute(m_style, width, specs);
+    for (size_t s = 0; s < m_sections.size(); ++s) {
+        auto& section = m_sections[s];
+        auto& geometry = m_geometry.sections[s];
+        if (section.header)
+            section.header->setFrame(geometry.header);
+        for (size_t r = 0; r < section.cells.size(); ++r) {
+            auto& cell = section.cells[r];
+            cell->setFrame(geometry.rows[r]);
+            cell->setSectionPosition(r == 0, r + 1 == section.cells.size());
+            cell->layoutIfNeeded();
+            cell->setNeedsLayout();
+        }
+    }
+    // Cells lay out their labels once they have their final width.
+    for (auto& section : m_sections)
+        for (auto& cell : section.cells)
+            cell->layoutIfNeeded();
+    CGPoint offset = contentOffset();
+    setContentOffset(offset);
+}
+
+UIEdgeInsets UITableView::adjustedContentInset() const
+{
+    UIEdgeInsets insets = m_contentInset;
+    insets.top += m_adjustedTop;
+    return insets;
+}
+
+void UITableView::updateAdjustedInset()
+{
+    auto parent = superview();
+    double top = parent ? parent->convertPointToView(frame().origin, nullptr).y : frame().minY();
+    double adjusted = std::max(0.0, UILayout::coveredTopInWindow(*this) - top);
+    if (adjusted == m_adjustedTop)
+        return;
+    // A table resting at its top stays at its top when the inset changes.
+    bool atTop = contentOffset().y <= minOffsetY() + 0.5;
+    m_adjustedTop = adjusted;
+    if (atTop)
+        setBoundsOrigin({ contentOffset().x, minOffsetY() });
+}
+
+void UITableView::setContentInset(UIEdgeInsets insets)
+{
+    m_contentInset = insets;
+    setNeedsLayout();
+}
+
+double UITableView::minOffsetY() const { return -adjustedContentInset().top; }
+
+double UITableView::maxOffsetY()
+{
+    double content = m_geometry.contentHeight + adjustedContentInset().bottom;
+    return std::max(minOffsetY(), content - bounds().size.height);
+}
+
+CGSize UITableView::contentSize()
+{
+    loadIfNeeded();
+    return { bounds().size.width, m_geometry.contentHeight };
+}
+
+void UITableView::setContentOffset(CGPoint offset, bool)
+{
+    offset.y = std::clamp(offset.y, minOffsetY(), maxOffsetY());
+    offset.x = 0;
+    setBoundsOrigin(offset);
+}
+
+void UITableView::scrollToRowAtIndexPath(NSIndexPath path, UITableViewScrollPosition position, bool animated)
+{
+    CGRect row = rectForRowAtIndexPath(path);
+    if (row.size.height <= 0)
+        return;
+    double visibleTop = contentOffset().y + adjustedContentInset().top;
+    double visibleHeight = bounds().size.height - adjustedContentInset().top;
+    double y = contentOffset().y;
+    switch (position) {
+    case UITableViewScrollPosition::Top:
+        y = row.minY() - adjustedContentInset().top;
+        break;
+    case UITableViewScrollPosition::Middle:
+        y = row.midY() - adjustedContentInset().top - visibleHeight / 2;
+        break;
+    case UITableViewScrollPosition::Bottom:
+        y = row.maxY() - bounds().size.height;
+        break;
+    case UITableViewScrollPosition::None:
+        if (row.minY() < visibleTop)
+            y = row.minY() - adjustedContentInset().top;
+        else if (row.maxY() > visibleTop + visibleHeight)
+            y = row.maxY() - bounds().size.height;
+        break;
+    }
+    setContentOffset({ 0, y }, animated);
+}
+
+long UITableView::numberOfSections()
+{
+    loadIfNeeded();
+    return static_cast<long>(m_sections.size());
+}
+
+long UITableView::numberOfRowsInSection(long section)
+{
+    loadIfNeeded();
+    if (section < 0 || section >= static_cast<long>(m_sections.size()))
+        return 0;
+    return static_cast<long>(m_sections[static_cast<size_t>(section)].cells.size());
+}
+
+std::shared_ptr<UITableViewCell> UITableView::cellForRowAtIndexPath(NSIndexPath path)
+{
+    if (path.row < 0 || path.row >= numberOfRowsInSection(path.section))
+        return nullptr;
+    return m_sections[static_cast<size_t>(path.section)].cells[static_cast<size_t>(path.row)];
+}
+
+std::optional<NSIndexPath> UITableView::indexPathForCell(const UITableViewCell* cell)
+{
+    loadIfNeeded();
+    for (size_t s = 0; s < m_sections.size(); ++s)
+        for (size_t r = 0; r < m_sections[s].cells.size(); ++r)
+            if (m_sections[s].cells[r].get() == cell)
+                return NSIndexPath { static_cast<long>(s), static_cast<long>(r) };
+    return std::nullopt;
+}
+
+std::optional<NSIndexPath> UITableView::indexPathForRowAtPoint(CGPoint point)
+{
+    loadIfNeeded();
+    for (size_t s = 0; s < m_geometry.sections.size(); ++s)
+        for (size_t r = 0; r < m_geometry.sections[s].rows.size(); ++r)
+            if (m_geometry.sections[s].rows[r].contains(point))
+                return NSIndexPath { static_cast<long>(s), static_cast<long>(r) };
+    return std::nullopt;
+}
+
+std::shared_ptr<UITableViewHeaderFooterView> UITableView::headerViewForSection(long section)
+{
+    if (section < 0 || section >= numberOfSections())
+        return nullptr;
+    return m_sections[static_cast<size_t>(section)].header;
+}
+
+std::optional<std::string> UITableView::headerTitleForSection(long section)
+{
+    if (section < 0 || section >= numberOfSections())
+        return std::nullopt;
+    return m_sections[static_cast<size_t>(section)].title;
+}
+
+CGRect UITableView::rectForRowAtIndexPath(NSIndexPath path)
+{
+    if (path.row < 0 || path.row >= numberOfRowsInSection(path.section))
+        return {};
+    return m_geometry.sections[static_cast<size_t>(path.section)].rows[static_cast<size_t>(path.row)];
+}
+
+CGRect UITableView::rectForHeaderInSection(long section)
+{
+    if (section < 0 || section >= numberOfSections())
+        return {};
+    return m_geometry.sections[static_cast<size_t>(section)].header;
+}
+
+std::vector<std::shared_ptr<UITableViewCell>> UITableView::visibleCells()
+{
+    std::vector<std::shared_ptr<UITableViewCell>> cells;
+    for (auto& path : indexPathsForVisibleRows())
+        cells.push_back(cellForRowAtIndexPath(path));
+    return cells;
+}
+
+std::vector<NSIndexPath> UITableView::indexPathsForVisibleRows()
+{
+    loadIfNeeded();
+    std::vector<NSIndexPath> paths;
+    CGRect visible = bounds();
+    for (size_t s = 0; s < m_geometry.sections.size(); ++s)
+        for (size_t r = 0; r < m_geometry.sections[s].rows.size(); ++r)
+            if (m_geometry.sections[s].rows[r].intersects(visible))
+                paths.push_back({ static_cast<long>(s), static_cast<long>(r) });
+    return paths;
+}
+
+void UITableView::selectRowAtIndexPath(std::optional<NSIndexPath> path, bool animated)
+{
+    if (m_selected)
+        if (auto cell = cellForRowAtIndexPath(*m_selected))
+            cell->setSelected(false, animated);
+    m_selected.reset();
+    if (!path)
+        return;
+    if (auto cell = cellForRowAtIndexPath(*path)) {
+        cell->setSelected(true, animated);
+        m_selected = path;
+    }
+}
+
+void UITableView::deselectRowAtIndexPath(NSIndexPath path, bool animated)
+{
+    if (auto cell = cellForRowAtIndexPath(path))
+        cell->setSelected(false, animated);
+    if (m_selected == path)
+        m_selected.reset();
+}
+
+void UITableView::touchesBegan(const UITouchSet& touches, const UIEvent*)
+{
+    if (touches.empty())
+        return;
+    m_touchStart = touches.front()->windowLocation;
+    m_offsetAtTouchStart = contentOffset();
+    m_dragging = false;
+}
+
+void UITableView::touchesMoved(const UITouchSet& touches, const UIEvent*)
+{
+    if (touches.empty())
+        return;
+    double dy = touches.front()->windowLocation.y - m_touchStart.y;
+    if (!m_dragging && std::abs(dy) < dragThreshold)
+        return;
+    m_dragging = true;
+    setContentOffset({ 0, m_offsetAtTouchStart.y - dy });
+}
+
+void UITableView::touchesEnded(const UITouchSet& touches, const UIEvent*)
+{
+    if (touches.empty() || m_dragging) {
+        m_dragging = false;
+        return;
+    }
+    auto path = indexPathForRowAtPoint(touches.front()->locationInView(this));
+    if (!path)
+        return;
+    auto keep = sharedFromThis();
+    selectRowAtIndexPath(path, false);
+    if (auto* rowDelegate = delegate())
+        rowDelegate->didSelectRowAtIndexPath(this, *path);
+}
+
+void UITableView::touchesCancelled(const UITouchSet&, const UIEvent*) { m_dragging = false; }

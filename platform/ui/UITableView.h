@@ -1,0 +1,248 @@
+#pragma once
+
+#include "platform/ui/UIImageView.h"
+#include "platform/ui/UILabel.h"
+#include "platform/ui/UIView.h"
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+class UITableView;
+
+struct NSIndexPath {
+    long section { 0 };
+    long row { 0 };
+    static NSIndexPath indexPathForRow(long row, long section) { return { section, row }; }
+    bool operator==(const NSIndexPath&) const = default;
+    auto operator<=>(const NSIndexPath&) const = default;
+};
+
+enum class UITableViewStyle { Plain, Grouped };
+enum class UITableViewCellStyle { Default, Value1, Value2, Subtitle };
+enum class UITableViewCellSelectionStyle { None, Blue, Gray, Default };
+enum class UITableViewCellAccessoryType { None, DisclosureIndicator, DetailDisclosureButton, Checkmark };
+enum class UITableViewScrollPosition { None, Top, Middle, Bottom };
+
+// A row of a table. Its labels and image sit on the content view; the accessory (a view, or a
+// drawn indicator) sits at the right edge, outside the content view.
+class UITableViewCell : public UIView {
+public:
+    static constexpr double defaultHeight = 44;
+
+    UITableViewCell()
+        : UITableViewCell(UITableViewCellStyle::Default, {})
+    {
+    }
+    // initWithStyle:reuseIdentifier:
+    UITableViewCell(UITableViewCellStyle, std::string reuseIdentifier);
+
+    UITableViewCellStyle style() const { return m_style; }
+    const std::string& reuseIdentifier() const { return m_reuseIdentifier; }
+
+    std::shared_ptr<UIView> contentView() const { return m_contentView; }
+    std::shared_ptr<UILabel> textLabel() const { return m_textLabel; }
+    // Shown by the value-1, value-2 and subtitle styles; the default style has none to show.
+    std::shared_ptr<UILabel> detailTextLabel() const { return m_detailTextLabel; }
+    std::shared_ptr<UIImageView> imageView() const { return m_imageView; }
+
+    std::shared_ptr<UIView> accessoryView() const { return m_accessoryView; }
+    void setAccessoryView(std::shared_ptr<UIView>);
+    UITableViewCellAccessoryType accessoryType() const { return m_accessoryType; }
+    void setAccessoryType(UITableViewCellAccessoryType);
+
+    UITableViewCellSelectionStyle selectionStyle() const { return m_selectionStyle; }
+    void setSelectionStyle(UITableViewCellSelectionStyle style) { m_selectionStyle = style; }
+    bool isSelected() const { return m_selected; }
+    void setSelected(bool selected, bool animated = false);
+
+    // Called before the table hands the cell out again from its reuse pool.
+    virtual void prepareForReuse();
+
+    // Where the table puts the cell within a section, for the separator lines.
+    void setSectionPosition(bool first, bool last);
+
+    void drawRect(CGContextRef, CGRect) override;
+
+protected:
+    void layoutSubviews() override;
+
+private:
+    UITableViewCellStyle m_style;
+    std::string m_reuseIdentifier;
+    std::shared_ptr<UIView> m_contentView;
+    std::shared_ptr<UILabel> m_textLabel;
+    std::shared_ptr<UILabel> m_detailTextLabel;
+    std::shared_ptr<UIImageView> m_imageView;
+    std::shared_ptr<UIView> m_accessoryView;
+    UITableViewCellAccessoryType m_accessoryType { UITableViewCellAccessoryType::None };
+    UITableViewCellSelectionStyle m_selectionStyle { UITableViewCellSelectionStyle::Default };
+    bool m_selected { false };
+    bool m_firstInSection { false };
+    bool m_lastInSection { false };
+};
+
+// The view above a section: its title in small grey letters.
+class UITableViewHeaderFooterView : public UIView {
+public:
+    UITableViewHeaderFooterView();
+    std::shared_ptr<UILabel> textLabel() const { return m_textLabel; }
+
+protected:
+    void layoutSubviews() override;
+
+private:
+    std::shared_ptr<UILabel> m_textLabel;
+};
+
+// The table's questions to its owner, named by the selector rule (tableView:cellForRowAtIndexPath:
+// is cellForRowAtIndexPath(tableView, indexPath)).
+class UITableViewDataSource {
+public:
+    virtual ~UITableViewDataSource() = default;
+    virtual long numberOfSectionsInTableView(UITableView*) { return 1; }
+    virtual long numberOfRowsInSection(UITableView*, long section) = 0;
+    virtual std::shared_ptr<UITableViewCell> cellForRowAtIndexPath(UITableView*, NSIndexPath) = 0;
+    // No title: the section has no header text.
+    virtual std::optional<std::string> titleForHeaderInSection(UITableView*, long) { return std::nullopt; }
+};
+
+class UITableViewDelegate {
+public:
+    virtual ~UITableViewDelegate() = default;
+    virtual void didSelectRowAtIndexPath(UITableView*, NSIndexPath) { }
+    // A negative height means the table's own rowHeight.
+    virtual double heightForRowAtIndexPath(UITableView*, NSIndexPath) { return -1; }
+};
+
+// The geometry of a table's content: where each header and row lies, from the top of the
+// content. A pure function of the style, the width and what the data source says.
+struct UITableViewSectionSpec {
+    std::optional<std::string> headerTitle;
+    std::vector<double> rowHeights;
+};
+struct UITableViewSectionGeometry {
+    CGRect header;
+    std::vector<CGRect> rows;
+};
+struct UITableViewGeometry {
+    std::vector<UITableViewSectionGeometry> sections;
+    double contentHeight { 0 };
+};
+namespace UITableViewLayout {
+// Grouped: a titled header is a gap of 17 points, the title's lines (13-point text) and 7
+// points below; an untitled one is 35 points above the first section and 17 above the others;
+// 17 points close the content. Plain: a titled header is 28 points high, an untitled one 0.
+double headerHeight(UITableViewStyle, long section, const std::optional<std::string>& title, double width);
+UITableViewGeometry compute(UITableViewStyle, double width, const std::vector<UITableViewSectionSpec>&);
+}
+
+// A scrolling list of rows in sections. It asks its data source for everything on reloadData
+// (and on its first layout), makes every row's cell then, and scrolls by moving its bounds'
+// origin. The content starts below any bar that covers the table's top (adjusted inset).
+// A tap on a row selects it: the delegate hears didSelectRowAtIndexPath.
+class UITableView : public UIView {
+public:
+    // initWithFrame:style:
+    explicit UITableView(CGRect frame = {}, UITableViewStyle = UITableViewStyle::Plain);
+    ~UITableView() override;
+
+    UITableViewStyle style() const { return m_style; }
+
+    // The owner is held weakly when it is an object owned by a shared_ptr (as UIKit holds
+    // delegates weakly), otherwise unretained.
+    void setDataSource(UITableViewDataSource*);
+    void setDelegate(UITableViewDelegate*);
+    UITableViewDataSource* dataSource() const;
+    UITableViewDelegate* delegate() const;
+
+    double rowHeight() const { return m_rowHeight; }
+    void setRowHeight(double height) { m_rowHeight = height; }
+
+    // registerClass:forCellReuseIdentifier: with a cell class made as initWithStyle:Default.
+    template <class Cell> void registerClass(const std::string& identifier)
+    {
+        registerCellFactory(identifier, [](const std::string& reuseIdentifier) { return std::make_shared<Cell>(UITableViewCellStyle::Default, reuseIdentifier); });
+    }
+    void registerCellFactory(const std::string& identifier, std::function<std::shared_ptr<UITableViewCell>(const std::string&)>);
+    // A cell from the reuse pool, else a new one of the registered class, else nullptr.
+    std::shared_ptr<UITableViewCell> dequeueReusableCellWithIdentifier(const std::string& identifier);
+
+    void reloadData();
+
+    long numberOfSections();
+    long numberOfRowsInSection(long section);
+    // The cell shown for the row, or nullptr.
+    std::shared_ptr<UITableViewCell> cellForRowAtIndexPath(NSIndexPath);
+    std::optional<NSIndexPath> indexPathForCell(const UITableViewCell*);
+    // The row under a point of the table's own coordinates (content coordinates).
+    std::optional<NSIndexPath> indexPathForRowAtPoint(CGPoint);
+    std::shared_ptr<UITableViewHeaderFooterView> headerViewForSection(long section);
+    std::optional<std::string> headerTitleForSection(long section);
+    // In content coordinates.
+    CGRect rectForRowAtIndexPath(NSIndexPath);
+    CGRect rectForHeaderInSection(long section);
+    // The cells that lie at least partly inside the bounds, top to bottom.
+    std::vector<std::shared_ptr<UITableViewCell>> visibleCells();
+    std::vector<NSIndexPath> indexPathsForVisibleRows();
+
+    void selectRowAtIndexPath(std::optional<NSIndexPath>, bool animated);
+    void deselectRowAtIndexPath(NSIndexPath, bool animated);
+    std::optional<NSIndexPath> indexPathForSelectedRow() const { return m_selected; }
+
+    // Scrolling.
+    CGSize contentSize();
+    CGPoint contentOffset() const { return bounds().origin; }
+    void setContentOffset(CGPoint, bool animated = false);
+    UIEdgeInsets contentInset() const { return m_contentInset; }
+    void setContentInset(UIEdgeInsets);
+    // The content inset plus the part of the table that bars cover.
+    UIEdgeInsets adjustedContentInset() const;
+    void scrollToRowAtIndexPath(NSIndexPath, UITableViewScrollPosition, bool animated);
+
+    void touchesBegan(const UITouchSet&, const UIEvent*) override;
+    void touchesMoved(const UITouchSet&, const UIEvent*) override;
+    void touchesEnded(const UITouchSet&, const UIEvent*) override;
+    void touchesCancelled(const UITouchSet&, const UIEvent*) override;
+
+protected:
+    void layoutSubviews() override;
+
+private:
+    void loadIfNeeded();
+    void layoutContent();
+    void updateAdjustedInset();
+    double minOffsetY() const;
+    double maxOffsetY();
+
+    struct Section {
+        std::optional<std::string> title;
+        std::shared_ptr<UITableViewHeaderFooterView> header;
+        std::vector<std::shared_ptr<UITableViewCell>> cells;
+        std::vector<double> rowHeights;
+    };
+
+    UITableViewStyle m_style;
+    UITableViewDataSource* m_dataSource { nullptr };
+    std::weak_ptr<const void> m_dataSourceOwner;
+    bool m_dataSourceWatched { false };
+    UITableViewDelegate* m_delegate { nullptr };
+    std::weak_ptr<const void> m_delegateOwner;
+    bool m_delegateWatched { false };
+    std::map<std::string, std::function<std::shared_ptr<UITableViewCell>(const std::string&)>> m_cellFactories;
+    std::map<std::string, std::vector<std::shared_ptr<UITableViewCell>>> m_reusePool;
+    std::vector<Section> m_sections;
+    UITableViewGeometry m_geometry;
+    std::optional<NSIndexPath> m_selected;
+    UIEdgeInsets m_contentInset;
+    double m_adjustedTop { 0 };
+    double m_rowHeight { UITableViewCell::defaultHeight };
+    CGPoint m_touchStart;
+    CGPoint m_offsetAtTouchStart;
+    bool m_loaded { false };
+    bool m_reloading { false };
+    bool m_dragging { false };
+};

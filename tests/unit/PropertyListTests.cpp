@@ -1,0 +1,427 @@
+#include "platform/foundation/FileSystem.h"
+#include "platform/foundation/PropertyList.h"
+#include "tests/unit/TemporaryDeviceRoot.h"
+
+#include <chrono>
+#include <cmath>
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <plist/plist.h>
+#include <random>
+#include <thread>
+#include <unistd.h>
+
+namespace {
+
+constexpr std::string_view storePath = "/var/mobile/Library/Preferences/com.example.store.plist";
+
+std::string xml(std::string_view body)
+{
+    return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+           "<!DOCTYPE plist PUBLIC \"-//Apple//DTD PLIST 1.0//EN\" \"http://www.apple.com/DTDs/PropertyList-1.0.dtd\">\n"
+           "<plist version=\"1.0\">"
+        + std::string(body) + "</plist>\n";
+}
+
+plist_t toLibplist(const PlistValue& value)
+{
+    return std::visit(
+        [](const auto& item) -> plist_t {
+            using T = std::decay_t<decltype(item)>;
+            if constexpr (std::is_same_v<T, bool>)
+                return plist_new_bool(item);
+            else if constexpr (std::is_same_v<T, std::int64_t>)
+                return plist_new_uint(static_cast<std::uint64_t>(item));
+            else if constexpr (std::is_same_v<T, double>)
+                return plist_new_real(item);
+            else if constexpr (std::is_same_v<T, std::string>)
+                return plist_new_string(item.c_str());
+            else if constexpr (std::is_same_v<T, PlistData>)
+                return plist_new_data(reinterpret_cast<const char*>(item.bytes.data()), item.bytes.size());
+            else if constexpr (std::is_same_v<T, PlistDate>)
+                return plist_new_date(static_cast<std::int32_t>(item.secondsSinceReferenceDate), 0);
+            else if constexpr (std::is_same_v<T, PlistArray>) {
+                plist_t array = plist_new_array();
+                for (const auto& element : item)
+                    plist_array_append_item(array, toLibplist(element));
+                return array;
+            } else {
+                plist_t dictionary = plist_new_dict();
+                for (const auto& [key, element] : item)
+                    plist_dict_set_item(dictionary, key.c_str(), toLibplist(element));
+                return dictionary;
+            }
+        },
+        value.storage());
+}
+
+// The binary form, as libplist writes it.
+std::string binaryPlist(const PlistValue& value)
+{
+    plist_t root = toLibplist(value);
+    char* bytes = nullptr;
+    std::uint32_t length = 0;
+    plist_to_bin(root, &bytes, &length);
+    std::string result(bytes, length);
+    plist_to_bin_free(bytes);
+    plist_free(root);
+    return result;
+}
+
+// A binary property list put together object by object, for shapes no writer produces.
+// References are four bytes wide; object 0 is the top.
+std::string handMadeBinary(const std::vector<std::string>& objects)
+{
+    auto bigEndian = [](std::uint64_t value, int width) {
+        std::string out;
+        for (int i = width - 1; i >= 0; --i)
+            out += static_cast<char>((value >> (8 * i)) & 0xFF);
+        return out;
+    };
+    std::string out = "bplist00";
+    std::vector<std::uint64_t> offsets;
+    for (const auto& object : objects) {
+        offsets.push_back(out.size());
+        out += object;
+    }
+    std::uint64_t table = out.size();
+    for (auto offset : offsets)
+        out += bigEndian(offset, 4);
+    out += std::string(6, '\0') + "\x04\x04" + bigEndian(objects.size(), 8) + bigEndian(0, 8) + bigEndian(table, 8);
+    return out;
+}
+
+std::string reference(std::uint32_t index)
+{
+    return { static_cast<char>(index >> 24), static_cast<char>(index >> 16), static_cast<char>(index >> 8), static_cast<char>(index) };
+}
+
+std::string deeplyNestedBinary(std::uint32_t depth)
+{
+    std::vector<std::string> objects;
+    for (std::uint32_t i = 0; i + 1 < depth; ++i)
+        objects.push_back("\xA1" + reference(i + 1));
+    objects.push_back("\xA0");
+    return handMadeBinary(objects);
+}
+
+// Sixty levels of arrays that each hold the next level twice: 2^60 values once expanded.
+std::string exponentialBinary()
+{
+    std::vector<std::string> objects;
+    for (std::uint32_t i = 0; i < 60; ++i)
+        objects.push_back("\xA2" + reference(i + 1) + reference(i + 1));
+    objects.push_back("\x09");
+    return handMadeBinary(objects);
+}
+
+std::string noise(size_t size, std::uint32_t seed, std::string prefix = {})
+{
+    std::mt19937 generator(seed);
+    std::string out = std::move(prefix);
+    while (out.size() < size)
+        out += static_cast<char>(generator() & 0xFF);
+    return out;
+}
+
+std::string repeated(std::string_view piece, size_t count)
+{
+    std::string out;
+    out.reserve(piece.size() * count);
+    for (size_t i = 0; i < count; ++i)
+        out += piece;
+    return out;
+}
+
+PlistValue everyType()
+{
+    return PlistDictionary {
+        { "string", "plain" },
+        { "markup", "<a href=\"x\">&amp;</a> 'q' \t\r\n 中文" },
+        { "empty string", "" },
+        { "spaces", "   " },
+        { "zero", 0 },
+        { "negative", std::int64_t { -42 } },
+        { "large", std::int64_t { 4'294'967'296 } },
+        { "largest", std::numeric_limits<std::int64_t>::max() },
+        { "smallest", std::numeric_limits<std::int64_t>::min() },
+        { "real", 0.1 },
+        { "huge real", -1.5e300 },
+        { "true", true },
+        { "false", false },
+        { "data", PlistData { { 0, 1, 2, 0x7F, 0x80, 0xFF } } },
+        { "long data", PlistData { std::vector<std::uint8_t>(200, 0xA5) } },
+        { "date", PlistDate { 700'000'000 } },
+        { "old date", PlistDate { -978'307'200 } },
+        { "array", PlistArray { 1, "two", PlistArray {}, PlistDictionary { { "k", true } } } },
+        { "empty dict", PlistDictionary {} },
+        { "nested", PlistDictionary { { "inner", PlistDictionary { { "deeper", PlistArray { 3.5 } } } } } },
+    };
+}
+
+class PropertyListFiles : public ::testing::Test {
+protected:
+    void SetUp() override { FileSystem::createDirectory("/var/mobile/Library/Preferences", true); }
+    void TearDown() override { FileSystem::setWriteFault(FileSystem::WriteFault::None); }
+
+    void writeRaw(std::string_view bytes) { ASSERT_TRUE(FileSystem::writeFileAtomically(storePath, bytes)); }
+
+    // Overwrites the start of the file through the same inode, as an editor that saves in place.
+    void editInPlace(std::string_view bytes)
+    {
+        int fd = ::open(DeviceRoot::map(storePath).c_str(), O_WRONLY);
+        ASSERT_GE(fd, 0);
+        ASSERT_EQ(::pwrite(fd, bytes.data(), bytes.size(), 0), static_cast<ssize_t>(bytes.size()));
+        ::close(fd);
+    }
+
+    static std::string storeValue()
+    {
+        auto store = PropertyList::dictionaryWithContentsOfFile(storePath);
+        if (!store || !store->contains("value"))
+            return "<none>";
+        auto text = store->at("value").asString();
+        return text ? *text : "<not a string>";
+    }
+
+    // Long enough for the file times to lie clearly in the past.
+    static void letFileSettle() { std::this_thread::sleep_for(std::chrono::milliseconds(120)); }
+
+    TemporaryDeviceRoot m_root;
+};
+
+// Rows make their bytes when run: every test process builds all rows of the table.
+struct BadInput {
+    const char* name;
+    std::string (*bytes)();
+};
+
+class RejectedInput : public PropertyListFiles, public ::testing::WithParamInterface<BadInput> { };
+
+TEST_P(RejectedInput, yieldsNoValueAndNoDictionary)
+{
+    std::string bytes = GetParam().bytes();
+    EXPECT_FALSE(PropertyList::parse(bytes));
+    writeRaw(bytes);
+    EXPECT_EQ(PropertyList::dictionaryWithContentsOfFile(storePath), nullptr);
+}
+
+INSTANTIATE_TEST_SUITE_P(PropertyList, RejectedInput,
+    ::testing::Values(BadInput { "Empty", [] { return std::string(""); } },
+        BadInput { "Whitespace", [] { return std::string(" \n\t\r\n "); } },
+        BadInput { "PlainText", [] { return std::string("AllLockOn = yes;"); } },
+        BadInput { "BinaryGarbage", [] { return std::string(noise(4096, 1)); } },
+        BadInput { "TruncatedXML", [] { return std::string(xml("<dict><key>AllLockOn</key><string>yes</string></dict>").substr(0, 200)); } },
+        BadInput { "UnclosedDictionary", [] { return std::string(xml("<dict><key>a</key><string>b</string>")); } },
+        BadInput { "CrossedTags", [] { return std::string(xml("<dict><key>a</key><array></dict></array>")); } },
+        BadInput { "KeyWithoutValue", [] { return std::string(xml("<dict><key>a</key></dict>")); } },
+        BadInput { "ValueWithoutKey", [] { return std::string(xml("<dict><string>b</string></dict>")); } },
+        BadInput { "TwoRootValues", [] { return std::string(xml("<dict/><dict/>")); } },
+        BadInput { "EmptyPlist", [] { return std::string(xml("")); } },
+        BadInput { "NoPlistElement", [] { return std::string("<?xml version=\"1.0\"?><dict><key>a</key><true/></dict>"); } },
+        BadInput { "TextInsideDictionary", [] { return std::string(xml("<dict>loose<key>a</key><true/></dict>")); } },
+        BadInput { "ElementInsideString", [] { return std::string(xml("<dict><key>a</key><string>x<b/>y</string></dict>")); } },
+        BadInput { "UnknownElement", [] { return std::string(xml("<dict><key>a</key><number>1</number></dict>")); } },
+        BadInput { "IntegerTooLarge", [] { return std::string(xml("<dict><key>a</key><integer>9223372036854775808</integer></dict>")); } },
+        BadInput { "IntegerWithJunk", [] { return std::string(xml("<dict><key>a</key><integer>12abc</integer></dict>")); } },
+        BadInput { "EmptyInteger", [] { return std::string(xml("<dict><key>a</key><integer></integer></dict>")); } },
+        BadInput { "RealWithJunk", [] { return std::string(xml("<dict><key>a</key><real>1.5x</real></dict>")); } },
+        BadInput { "DataNotBase64", [] { return std::string(xml("<dict><key>a</key><data>A*B=</data></dict>")); } },
+        BadInput { "DateNotIso", [] { return std::string(xml("<dict><key>a</key><date>yesterday</date></dict>")); } },
+        BadInput { "DateOutOfRange", [] { return std::string(xml("<dict><key>a</key><date>2001-13-01T00:00:00Z</date></dict>")); } },
+        BadInput { "DeeplyNestedXML", [] { return std::string(xml(repeated("<array>", 100'000) + repeated("</array>", 100'000))); } },
+        BadInput { "BinaryHeaderThenGarbage", [] { return std::string(noise(4096, 2, "bplist00")); } },
+        BadInput { "TruncatedBinary", [] { return std::string(binaryPlist(everyType()).substr(0, 300)); } },
+        BadInput { "DeeplyNestedBinary", [] { return std::string(deeplyNestedBinary(100'000)); } },
+        BadInput { "CyclicBinary", [] { return handMadeBinary({ "\xA1" + reference(0) }); } },
+        BadInput { "BinaryReferenceOutOfRange", [] { return handMadeBinary({ "\xA1" + reference(7) }); } },
+        BadInput { "ExponentialBinary", [] { return std::string(exponentialBinary()); } },
+        BadInput { "TenMegabytesOfGarbage", [] { return repeated(noise(1 << 16, 3), 160); } }),
+    [](const auto& row) { return std::string(row.param.name); });
+
+struct GoodInput {
+    const char* name;
+    std::string body;
+    PlistValue expected;
+};
+
+class ReadValue : public ::testing::TestWithParam<GoodInput> { };
+
+TEST_P(ReadValue, isTheValueWritten)
+{
+    auto value = PropertyList::parse(xml(GetParam().body));
+    ASSERT_TRUE(value);
+    EXPECT_EQ(*value, GetParam().expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(PropertyList, ReadValue,
+    ::testing::Values(GoodInput { "EscapedText", "<string>&lt;a&amp;b&gt; &#x4E2D;&#25991;</string>", "<a&b> 中文" },
+        GoodInput { "CDataText", "<string><![CDATA[<raw & text>]]></string>", "<raw & text>" },
+        GoodInput { "WhitespaceOnlyString", "<string>  </string>", "  " },
+        GoodInput { "EmptyString", "<string/>", "" },
+        GoodInput { "NegativeInteger", "<integer>-42</integer>", std::int64_t { -42 } },
+        GoodInput { "LargestInteger", "<integer>9223372036854775807</integer>", std::numeric_limits<std::int64_t>::max() },
+        GoodInput { "SmallestInteger", "<integer>-9223372036854775808</integer>", std::numeric_limits<std::int64_t>::min() },
+        GoodInput { "HexInteger", "<integer>0x1F</integer>", 31 },
+        GoodInput { "IntegerInWhitespace", "<integer> 7\n</integer>", 7 },
+        GoodInput { "Real", "<real>-0.25</real>", -0.25 }, GoodInput { "RealExponent", "<real>1e3</real>", 1000.0 },
+        GoodInput { "Infinity", "<real>+infinity</real>", std::numeric_limits<double>::infinity() },
+        GoodInput { "True", "<true/>", true }, GoodInput { "False", "<false></false>", false },
+        GoodInput { "DataOnLines", "<data>\n\tAAEC\n\t/w==\n</data>", PlistData { { 0, 1, 2, 0xFF } } },
+        GoodInput { "ReferenceDate", "<date>2001-01-01T00:00:00Z</date>", PlistDate { 0 } },
+        GoodInput { "UnixEpoch", "<date>1970-01-01T00:00:00Z</date>", PlistDate { -978'307'200 } },
+        GoodInput { "EmptyDictionaryWithWhitespace", "<dict>\n</dict>", PlistDictionary {} },
+        GoodInput { "CommentsBetweenEntries", "<dict><!-- c --><key>a</key><!-- c --><integer>1</integer></dict>",
+            PlistDictionary { { "a", 1 } } },
+        GoodInput { "RootArray", "<array><true/><string>x</string></array>", PlistArray { true, "x" } }),
+    [](const auto& row) { return std::string(row.param.name); });
+
+TEST(PropertyList, everyTypeSurvivesXMLAndBinaryRoundTrips)
+{
+    auto original = everyType();
+    auto fromXML = PropertyList::parse(PropertyList::serializeXML(original));
+    ASSERT_TRUE(fromXML);
+    EXPECT_EQ(*fromXML, original);
+    auto fromBinary = PropertyList::parse(binaryPlist(original));
+    ASSERT_TRUE(fromBinary);
+    EXPECT_EQ(*fromBinary, original);
+}
+
+TEST(PropertyList, bothXMLReadersAgreeOnWhatIsWritten)
+{
+    auto text = PropertyList::serializeXML(everyType());
+    auto byLibplist = PropertyList::parseXMLWithLibplist(text);
+    ASSERT_TRUE(byLibplist);
+    EXPECT_EQ(*byLibplist, *PropertyList::parseXMLWithPugixml(text));
+}
+
+TEST(PropertyList, writesTheStandardXMLForm)
+{
+    PlistDictionary store { { "AllLockOn", "yes" }, { "AppLockLanguage", 0 }, { "com.example.app", true }, { "list", PlistArray {} } };
+    EXPECT_EQ(PropertyList::serializeXML(store),
+        "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+        "<!DOCTYPE plist PUBLIC \"-//Apple//DTD PLIST 1.0//EN\" \"http://www.apple.com/DTDs/PropertyList-1.0.dtd\">\n"
+        "<plist version=\"1.0\">\n"
+        "<dict>\n"
+        "\t<key>AllLockOn</key>\n"
+        "\t<string>yes</string>\n"
+        "\t<key>AppLockLanguage</key>\n"
+        "\t<integer>0</integer>\n"
+        "\t<key>com.example.app</key>\n"
+        "\t<true/>\n"
+        "\t<key>list</key>\n"
+        "\t<array/>\n"
+        "</dict>\n"
+        "</plist>\n");
+}
+
+TEST_F(PropertyListFiles, aTenMegabyteStoreIsReadWhole)
+{
+    PlistDictionary big;
+    for (int i = 0; i < 1000; ++i)
+        big.emplace("com.example.app" + std::to_string(i), std::string(10'500, static_cast<char>('a' + i % 26)));
+    std::string text = PropertyList::serializeXML(big);
+    ASSERT_GT(text.size(), 10u << 20);
+    writeRaw(text);
+    auto read = PropertyList::dictionaryWithContentsOfFile(storePath);
+    ASSERT_NE(read, nullptr);
+    EXPECT_EQ(read->size(), big.size());
+}
+
+TEST_F(PropertyListFiles, anArrayAtTheRootIsNoDictionary)
+{
+    writeRaw(xml("<array><true/></array>"));
+    EXPECT_EQ(PropertyList::dictionaryWithContentsOfFile(storePath), nullptr);
+}
+
+TEST_F(PropertyListFiles, aBinaryStoreIsRead)
+{
+    writeRaw(binaryPlist(PlistDictionary { { "value", "binary" } }));
+    EXPECT_EQ(storeValue(), "binary");
+}
+
+TEST_F(PropertyListFiles, missingFileOrFolderIsNoDictionary)
+{
+    EXPECT_EQ(PropertyList::dictionaryWithContentsOfFile(storePath), nullptr);
+    FileSystem::createDirectory(storePath, false);
+    EXPECT_EQ(PropertyList::dictionaryWithContentsOfFile(storePath), nullptr);
+}
+
+TEST_F(PropertyListFiles, everyReplacementIsSeenAtOnce)
+{
+    // Same-sized values written back to back: inode numbers get reused and file times come from
+    // a coarse clock, so the identity alone could repeat.
+    for (int i = 10; i < 40; ++i) {
+        std::string value = "v" + std::to_string(i);
+        ASSERT_TRUE(PropertyList::writeToFile({ { "value", value } }, storePath));
+        EXPECT_EQ(storeValue(), value);
+    }
+}
+
+TEST_F(PropertyListFiles, sameSizedEditInPlaceIsSeen)
+{
+    writeRaw(xml("<dict><key>value</key><string>aaa</string></dict>"));
+    EXPECT_EQ(storeValue(), "aaa");
+    editInPlace(xml("<dict><key>value</key><string>bbb</string></dict>"));
+    EXPECT_EQ(storeValue(), "bbb");
+    letFileSettle();
+    EXPECT_EQ(storeValue(), "bbb");
+    editInPlace(xml("<dict><key>value</key><string>ccc</string></dict>"));
+    EXPECT_EQ(storeValue(), "ccc");
+}
+
+TEST_F(PropertyListFiles, anUnchangedFileIsParsedOnce)
+{
+    ASSERT_TRUE(PropertyList::writeToFile({ { "value", "kept" } }, storePath));
+    letFileSettle();
+    auto first = PropertyList::dictionaryWithContentsOfFile(storePath);
+    EXPECT_EQ(PropertyList::dictionaryWithContentsOfFile(storePath), first);
+    ASSERT_TRUE(PropertyList::writeToFile({ { "value", "kept" } }, storePath));
+    EXPECT_NE(PropertyList::dictionaryWithContentsOfFile(storePath), first);
+}
+
+TEST_F(PropertyListFiles, aRemovedOrRepairedFileIsSeen)
+{
+    writeRaw("not a plist");
+    EXPECT_EQ(PropertyList::dictionaryWithContentsOfFile(storePath), nullptr);
+    ASSERT_TRUE(PropertyList::writeToFile({ { "value", "repaired" } }, storePath));
+    EXPECT_EQ(storeValue(), "repaired");
+    FileSystem::removeItem(storePath);
+    EXPECT_EQ(PropertyList::dictionaryWithContentsOfFile(storePath), nullptr);
+}
+
+class FailedWrite : public PropertyListFiles, public ::testing::WithParamInterface<FileSystem::WriteFault> { };
+
+TEST_P(FailedWrite, leavesTheOldFileWholeAndNoTemporaryFile)
+{
+    ASSERT_TRUE(PropertyList::writeToFile({ { "value", "old" } }, storePath));
+    auto before = FileSystem::readFile(storePath);
+    FileSystem::setWriteFault(GetParam());
+    EXPECT_FALSE(PropertyList::writeToFile({ { "value", std::string(10'000, 'n') } }, storePath));
+    FileSystem::setWriteFault(FileSystem::WriteFault::None);
+    EXPECT_EQ(FileSystem::readFile(storePath), before);
+    EXPECT_EQ(storeValue(), "old");
+    EXPECT_EQ(FileSystem::contentsOfDirectory("/var/mobile/Library/Preferences"),
+        std::vector<std::string> { "com.example.store.plist" });
+}
+
+INSTANTIATE_TEST_SUITE_P(FileSystem, FailedWrite,
+    ::testing::Values(FileSystem::WriteFault::NoSpace, FileSystem::WriteFault::FailedFlush, FileSystem::WriteFault::FailedRename),
+    [](const auto& row) {
+        switch (row.param) {
+        case FileSystem::WriteFault::NoSpace:
+            return "NoSpace";
+        case FileSystem::WriteFault::FailedFlush:
+            return "FailedFlush";
+        default:
+            return "FailedRename";
+        }
+    });
+
+TEST_F(PropertyListFiles, writingIntoAMissingFolderFailsCleanly)
+{
+    EXPECT_FALSE(PropertyList::writeToFile({ { "value", "x" } }, "/var/mobile/Nowhere/store.plist"));
+    EXPECT_FALSE(FileSystem::fileExists("/var/mobile/Nowhere"));
+}
+
+}
