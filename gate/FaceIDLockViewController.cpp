@@ -2,5 +2,19 @@
 
 void FaceIDLockViewController::viewDidLoad()
 {
-    view()->setBackgroundColor(UIColor::whiteColor());
+    UIViewController::viewDidLoad();
+    auto root = view();
+    m_lockView = std::make_shared<FaceIDLockView>(root->bounds());
+    m_lockView->setBackgroundColor(UIColor::whiteColor());
+    root->addSubview(m_lockView);
+    // Read at the moment it runs, so the presenter may set the completion after the view loaded.
+    std::weak_ptr<FaceIDLockViewController> weakSelf = std::static_pointer_cast<FaceIDLockViewController>(sharedFromThis());
+    m_lockView->setCompleteBlock([weakSelf](bool passed) {
+        auto self = weakSelf.lock();
+        if (!self)
+            return;
+        auto block = self->m_completeBlock;
+        if (block)
+            block(passed);
+    });
 }

@@ -1,21 +1,41 @@
 #pragma once
 
 #include "PatternLockVariant.h"
+#include "platform/ui/UIImageView.h"
 #include "platform/ui/UIViewController.h"
+#include "shared/CirclLockView.h"
 
 #include <functional>
+#include <memory>
+#include <string>
 
-// Stand-in until the pattern grid exists: the screen and its two callbacks.
+// The pattern lock screen: the grid over the user's background picture. What a finished
+// drawing means is the deliverable's: the launch gate checks it against the stored pattern and
+// reports a boolean, the settings bundle hands the pattern text to whoever presented it (set
+// and preview modes are the callbacks the presenter gives).
 class CirclLockViewController : public UIViewController {
 public:
-    void viewDidLoad() override;
+    // The background picture, written by the lock options screen; read once, when the view loads.
+    static constexpr const char* backgroundImagePath = "/var/mobile/Library/Preferences/Quillmoor/customCircleLockBg.png";
 
+    void viewDidLoad() override;
+    void configureView();
+
+    // Launch gate: one boolean, YES once a drawing is accepted. Settings bundle: the pattern text.
     const CirclLockCompletion& completeBlock() const { return m_completeBlock; }
     void setCompleteBlock(CirclLockCompletion block) { m_completeBlock = std::move(block); }
     const std::function<void()>& cancleBlock() const { return m_cancleBlock; }
     void setCancleBlock(std::function<void()> block) { m_cancleBlock = std::move(block); }
 
+    std::shared_ptr<CirclLockView> lockView() const { return m_lockView; }
+    std::shared_ptr<UIImageView> imageView() const { return m_imageView; }
+
 private:
+    // Per deliverable (PatternLockVariant.cpp): the check, or the forward of the pattern text.
+    void patternDrawn(const std::string& patternText);
+
     CirclLockCompletion m_completeBlock;
     std::function<void()> m_cancleBlock;
+    std::shared_ptr<CirclLockView> m_lockView;
+    std::shared_ptr<UIImageView> m_imageView;
 };

@@ -42,28 +42,22 @@ LineResult Session::execute(std::string_view line)
 
     if (isHostProcess(verb))
         return hostLine(verb, arguments);
-    if (verb == "snapshot")
-        return snapshot(arguments);
-    if (verb == "device")
-        return device(arguments);
-    if (verb == "statusbar")
-        return statusbar(arguments);
-    if (verb == "clock")
-        return clockLine(arguments);
-    if (verb == "store")
-        return store(arguments);
-    if (verb == "times")
-        return times(arguments);
-    if (verb == "notify")
-        return notify(arguments);
-    if (verb == "apps")
-        return apps(arguments);
-    if (verb == "file")
-        return file(arguments);
-    if (verb == "album")
-        return album(arguments);
-    if (verb == "log")
-        return log(arguments);
+    using Handler = LineResult (Session::*)(Arguments);
+    static const std::map<std::string_view, Handler> driverLines {
+        { "snapshot", &Session::snapshot },
+        { "device", &Session::device },
+        { "statusbar", &Session::statusbar },
+        { "clock", &Session::clockLine },
+        { "store", &Session::store },
+        { "times", &Session::times },
+        { "notify", &Session::notify },
+        { "apps", &Session::apps },
+        { "file", &Session::file },
+        { "album", &Session::album },
+        { "log", &Session::log },
+    };
+    if (auto found = driverLines.find(verb); found != driverLines.end())
+        return (this->*found->second)(arguments);
     return LineResult::fail("unknown verb \"" + verb + "\"");
 }
 

@@ -3,17 +3,23 @@
 
 #include "hosts/common/ControlLine.h"
 #include "hosts/common/HostLoop.h"
+#include "hosts/common/ScreenLines.h"
+#include "platform/auth/LAContext.h"
 #include "platform/foundation/FileSystem.h"
 #include "platform/foundation/PropertyList.h"
+#include "platform/foundation/Random.h"
 #include "platform/springboard/SpringBoard.h"
 #include "platform/ui/UIApplication.h"
 #include "platform/ui/UIScreen.h"
+#include "platform/ui/UIViewQuery.h"
 #include "platform/ui/UIWindow.h"
 
 #include <algorithm>
 #include <dirent.h>
 #include <dlfcn.h>
+#include <cstdint>
 #include <map>
+#include <optional>
 
 namespace {
 
@@ -84,6 +90,11 @@ private:
     HostReply call(const std::string& selector, const std::string& bundle);
     HostReply expectLock(const std::vector<std::string>& words);
     std::vector<std::string> lockScreens() const;
+    // Fails unless the topmost lock screen over the front app is of that kind.
+    std::optional<HostReply> requireFrontLock(const std::string& kind) const;
+    HostReply pick(const std::vector<std::string>& words);
+    HostReply biometry(const std::vector<std::string>& words);
+    HostReply random(const std::vector<std::string>& words);
 
     std::shared_ptr<UIView> m_home;
     std::map<std::string, std::shared_ptr<SBApplicationSceneViewController>> m_scenes;
@@ -178,6 +189,81 @@ HostReply HomeScreen::expectLock(const std::vector<std::string>& words)
     return HostReply::ok();
 }
 
+std::optional<HostReply> HomeScreen::requireFrontLock(const std::string& kind) const
+{
+    auto locks = lockScreens();
+    std::string front = locks.empty() ? "none" : locks.back();
+    if (front == kind)
+        return std::nullopt;
+    return HostReply::fail("the front lock screen is " + front + ", not " + kind);
+}
+
+// The picture lock's tiles carry the name of the picture they show ("lock3") as their
+// accessibility identifier, so a tile is found by its picture number without reading pixels.
+HostReply HomeScreen::pick(const std::vector<std::string>& words)
+{
+    std::vector<std::int64_t> numbers;
+    for (size_t i = 1; i < words.size(); ++i) {
+        auto number = ControlLine::integer(words[i]);
+        if (!number || *number < 1 || *number > 6)
+            return HostReply::fail("no picture \"" + words[i] + "\": pictures are 1 to 6");
+        numbers.push_back(*number);
+    }
+    if (auto wrong = requireFrontLock("picture"))
+        return *wrong;
+    auto window = UIApplication::sharedApplication().keyWindow();
+    for (auto number : numbers) {
+        auto lock = ScreenLines::frontViewOfClass(*window, "ImageLockView");
+        if (!lock)
+            return HostReply::fail("the picture lock went away before picture " + std::to_string(number));
+        std::string identifier = "lock" + std::to_string(number);
+        std::shared_ptr<UIView> tile;
+        for (auto& view : UIViewQuery::visibleViews(*window))
+            if (view->accessibilityIdentifier() == identifier && view->isDescendantOfView(lock.get()))
+                tile = view;
+        if (!tile)
+            return HostReply::fail("picture " + std::to_string(number) + " is not shown");
+        auto tapped = ScreenLines::tapAt(*window, UIViewQuery::tapPoint(*tile, *window));
+        if (!tapped.failure.empty())
+            return tapped;
+    }
+    return HostReply::ok();
+}
+
+HostReply HomeScreen::biometry(const std::vector<std::string>& words)
+{
+    static const std::map<std::string, LABiometryType, std::less<>> kinds {
+        { "none", LABiometryType::None }, { "touchid", LABiometryType::TouchID }, { "faceid", LABiometryType::FaceID }
+    };
+    static const std::map<std::string, LAOutcome, std::less<>> outcomes {
+        { "pass", LAOutcome::Pass }, { "fail", LAOutcome::Fail }, { "cancel", LAOutcome::Cancel }
+    };
+    if (words.size() == 2)
+        if (auto kind = kinds.find(words[1]); kind != kinds.end()) {
+            LAContext::setBiometry(kind->second);
+            return HostReply::ok();
+        }
+    if (words.size() == 3 && words[1] == "next")
+        if (auto outcome = outcomes.find(words[2]); outcome != outcomes.end()) {
+            LAContext::queueOutcome(outcome->second);
+            return HostReply::ok();
+        }
+    return HostReply::fail("usage: biometry none|touchid|faceid / biometry next pass|fail|cancel");
+}
+
+HostReply HomeScreen::random(const std::vector<std::string>& words)
+{
+    std::vector<std::uint32_t> draws;
+    for (size_t i = 1; i < words.size(); ++i) {
+        auto value = ControlLine::integer(words[i]);
+        if (!value || *value < 0 || *value > UINT32_MAX)
+            return HostReply::fail("usage: random N ... (whole numbers from 0)");
+        draws.push_back(static_cast<std::uint32_t>(*value));
+    }
+    Random::scriptDraws(std::move(draws));
+    return HostReply::ok();
+}
+
 HostReply HomeScreen::handle(const std::vector<std::string>& words)
 {
     const std::string& verb = words[0];
@@ -198,6 +284,26 @@ HostReply HomeScreen::handle(const std::vector<std::string>& words)
         return call(words[1], words[2]);
     if (verb == "expect" && arity(3) && (words[1] == "lock" || words[1] == "locks"))
         return expectLock(words);
+    if (verb == "expect" && arity(3) && words[1] == "prompt") {
+        auto count = ControlLine::integer(words[2]);
+        if (!count)
+            return HostReply::fail("usage: expect prompt N");
+        if (LAContext::promptCount() != *count)
+            return HostReply::fail("the prompt was asked for " + std::to_string(LAContext::promptCount()) + " times");
+        return HostReply::ok();
+    }
+    // The grid drawn on is the front lock screen's, not one covered by another lock.
+    if (verb == "draw" && words.size() >= 2)
+        if (auto wrong = requireFrontLock("pattern"))
+            return *wrong;
+    if (verb == "pick" && words.size() >= 2)
+        return pick(words);
+    if (verb == "biometry")
+        return biometry(words);
+    if (verb == "random" && words.size() >= 2)
+        return random(words);
+    if (auto reply = ScreenLines::handle(words, *UIApplication::sharedApplication().keyWindow()))
+        return *reply;
     return HostReply::fail("unknown springboard line");
 }
 
@@ -210,6 +316,9 @@ int main(int argc, char** argv)
     host.name = "SpringBoard";
     host.applicationIdentifier = bundleIdentifier;
     host.load = [&](std::string& why) {
+        // Scripted runs repeat: the picture lock's shuffle follows a fixed seed unless a
+        // `random` line gives the draws.
+        Random::setSeed(0);
         if (!injectLibraries(why))
             return false;
         homeScreen = std::make_unique<HomeScreen>();

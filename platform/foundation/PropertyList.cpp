@@ -305,7 +305,7 @@ private:
         }
         if (key)
             return std::nullopt;
-        return PlistValue(std::move(result));
+        return std::optional<PlistValue>(std::in_place, std::move(result));
     }
 
     std::optional<PlistValue> array(pugi::xml_node node, int depth)
@@ -722,7 +722,7 @@ bool isSettled(const FileIdentity& identity, std::int64_t readStart)
     // File times lag the real clock by up to a kernel tick; on file systems that keep whole
     // seconds only, by up to two seconds.
     bool wholeSeconds = identity.mtimeNanoseconds % 1'000'000'000 == 0 && identity.ctimeNanoseconds % 1'000'000'000 == 0;
-    std::int64_t margin = wholeSeconds ? 2'000'000'000 : 50'000'000;
+    std::int64_t margin = wholeSeconds ? 2'000'000'000 : std::chrono::nanoseconds(PropertyList::recentChangeWindow).count();
     return std::max(identity.mtimeNanoseconds, identity.ctimeNanoseconds) < readStart - margin;
 }
 

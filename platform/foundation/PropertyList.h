@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -117,6 +118,11 @@ std::optional<PlistValue> parseBinary(std::string_view bytes);
 
 // The XML form that writers produce.
 std::string serializeXML(const PlistValue&);
+
+// File times come from a coarse clock, so a file changed shortly before it was read could
+// change again without its identity changing. Such a file is read afresh at every call until
+// it is older than this.
+inline constexpr std::chrono::milliseconds recentChangeWindow { 50 };
 
 // NSDictionary dictionaryWithContentsOfFile: for a device path. A missing, unreadable or
 // malformed file, or one whose root is not a dictionary, yields nullptr. The parse of a file

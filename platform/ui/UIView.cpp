@@ -14,7 +14,19 @@ UIView::UIView(CGRect frame)
 {
 }
 
-UIView::~UIView() = default;
+UIView::~UIView()
+{
+    for (auto& child : m_subviews)
+        if (child->m_superview == this)
+            child->m_superview = nullptr;
+}
+
+std::shared_ptr<UIView> UIView::superview() const
+{
+    if (!m_superview)
+        return nullptr;
+    return std::static_pointer_cast<UIView>(m_superview->weak_from_this().lock());
+}
 
 void UIView::setFrame(CGRect frame)
 {
@@ -56,8 +68,8 @@ std::shared_ptr<UIView> UIView::viewWithTag(long tag)
 UIView* UIView::window() const
 {
     const UIView* v = this;
-    while (auto parent = v->m_superview.lock())
-        v = parent.get();
+    while (v->m_superview)
+        v = v->m_superview;
     return v->isWindow() ? const_cast<UIView*>(v) : nullptr;
 }
 
@@ -87,16 +99,18 @@ void UIView::insertSubview(std::shared_ptr<UIView> view, size_t atIndex)
     // Hold it while it moves: its old superview may own the only reference.
     auto keep = view;
     view->removeFromSuperview();
-    view->m_superview = std::static_pointer_cast<UIView>(shared_from_this());
+    view->m_superview = this;
     m_subviews.insert(m_subviews.begin() + static_cast<long>(std::min(atIndex, m_subviews.size())), std::move(view));
 }
 
 void UIView::removeFromSuperview()
 {
-    auto parent = m_superview.lock();
-    m_superview.reset();
+    UIView* parent = m_superview;
+    m_superview = nullptr;
     if (!parent)
         return;
+    // The superview may hold the only reference.
+    auto keepAlive = weak_from_this().lock();
     std::erase_if(parent->m_subviews, [this](auto& v) { return v.get() == this; });
 }
 
@@ -110,7 +124,7 @@ void UIView::bringSubviewToFront(const std::shared_ptr<UIView>& view)
 
 bool UIView::isDescendantOfView(const UIView* ancestor) const
 {
-    for (const UIView* v = this; v; v = v->m_superview.lock().get())
+    for (const UIView* v = this; v; v = v->m_superview)
         if (v == ancestor)
             return true;
     return false;
@@ -142,7 +156,7 @@ CGPoint UIView::convertPointToView(CGPoint point, const UIView* view) const
 {
     // Up to the root in window coordinates, then down into the target.
     CGPoint p = point;
-    for (const UIView* v = this; v; v = v->m_superview.lock().get()) {
+    for (const UIView* v = this; v; v = v->m_superview) {
         p.x += v->m_frame.origin.x - v->m_boundsOrigin.x;
         p.y += v->m_frame.origin.y - v->m_boundsOrigin.y;
     }

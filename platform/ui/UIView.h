@@ -52,7 +52,7 @@ public:
     CGPoint center() const { return { m_frame.midX(), m_frame.midY() }; }
     void setCenter(CGPoint);
 
-    std::shared_ptr<UIView> superview() const { return m_superview.lock(); }
+    std::shared_ptr<UIView> superview() const;
     const std::vector<std::shared_ptr<UIView>>& subviews() const { return m_subviews; }
     void addSubview(std::shared_ptr<UIView>);
     void insertSubview(std::shared_ptr<UIView>, size_t atIndex);
@@ -72,6 +72,9 @@ public:
     void setUserInteractionEnabled(bool enabled) { m_userInteractionEnabled = enabled; }
     long tag() const { return m_tag; }
     void setTag(long tag) { m_tag = tag; }
+    // What test automation finds the view by; never shown to the user.
+    const std::string& accessibilityIdentifier() const { return m_accessibilityIdentifier; }
+    void setAccessibilityIdentifier(std::string identifier) { m_accessibilityIdentifier = std::move(identifier); }
     UIViewContentMode contentMode() const { return m_contentMode; }
     void setContentMode(UIViewContentMode);
     // The first descendant (or the view itself) with the tag, depth first.
@@ -125,13 +128,17 @@ protected:
 private:
     CGRect m_frame;
     CGPoint m_boundsOrigin;
-    std::weak_ptr<UIView> m_superview;
+    // Not owning, as in UIKit, and a plain pointer so that a view can add subviews while it is
+    // still being constructed (initWithFrame: builds its children before any shared_ptr owns it).
+    // A superview clears it in its children when it goes away.
+    UIView* m_superview { nullptr };
     std::vector<std::shared_ptr<UIView>> m_subviews;
     std::vector<std::shared_ptr<UIGestureRecognizer>> m_gestureRecognizers;
     std::optional<UIColor> m_backgroundColor;
     CALayer m_layer;
     double m_alpha { 1 };
     long m_tag { 0 };
+    std::string m_accessibilityIdentifier;
     UIViewContentMode m_contentMode { UIViewContentMode::ScaleToFill };
     bool m_hidden { false };
     bool m_clipsToBounds { false };

@@ -184,8 +184,7 @@ protected:
         return text ? *text : "<not a string>";
     }
 
-    // Long enough for the file times to lie clearly in the past.
-    static void letFileSettle() { std::this_thread::sleep_for(std::chrono::milliseconds(120)); }
+    static void letFileSettle() { std::this_thread::sleep_for(PropertyList::recentChangeWindow * 2); }
 
     TemporaryDeviceRoot m_root;
 };

@@ -6,10 +6,12 @@
 #include <filesystem>
 #include <string>
 
-// A fresh, empty device root for one test, removed afterwards.
+// A fresh, empty device root for one test, removed afterwards; the root that was set before
+// comes back.
 class TemporaryDeviceRoot {
 public:
     TemporaryDeviceRoot()
+        : m_previous(DeviceRoot::path())
     {
         std::string pattern = (std::filesystem::temp_directory_path() / "quillmoor-root-XXXXXX").string();
         if (::mkdtemp(pattern.data()))
@@ -18,6 +20,7 @@ public:
     }
     ~TemporaryDeviceRoot()
     {
+        DeviceRoot::setPath(m_previous);
         std::error_code error;
         std::filesystem::remove_all(m_path, error);
     }
@@ -27,5 +30,6 @@ public:
     const std::string& path() const { return m_path; }
 
 private:
+    std::string m_previous;
     std::string m_path;
 };

@@ -1,0 +1,98 @@
+#pragma once
+
+#include "platform/foundation/FileSystem.h"
+#include "platform/foundation/PropertyList.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <string>
+#include <thread>
+
+// The two stores the launch gate reads at every decision, at the sizes the benchmarks sweep
+// (benchmark::Arg 10, 100, 1000, 10000), laid out in a device root of their own.
+namespace StoreFixtures {
+
+inline constexpr const char* settingsStorePath = "/var/mobile/Library/Preferences/com.apple.quillmoor.plist";
+inline constexpr const char* unlockTimeStorePath = "/var/mobile/Library/Preferences/com.apple.QuillmoorTime.plist";
+inline constexpr std::int64_t unlockMoment = 1'700'000'000;
+
+// "com.example.app0042"
+inline std::string appIdentifier(int index)
+{
+    char buffer[32];
+    std::snprintf(buffer, sizeof buffer, "com.example.app%04d", index);
+    return buffer;
+}
+
+// Every other app locked, plus the lock options as the settings screen saves them.
+inline PlistDictionary settingsStore(int entries)
+{
+    PlistDictionary store {
+        { "AllLockOn", "yes" },
+        { "CirclePassWordOn", "yes" },
+        { "SaveLockTime", "30" },
+        { "CirclePassWord", "14789" },
+        { "AppLockLanguage", 0 },
+    };
+    for (int i = 0; i < entries; ++i)
+        store.emplace(appIdentifier(i), i % 2 == 0);
+    return store;
+}
+
+inline PlistDictionary unlockTimeStore(int entries)
+{
+    PlistDictionary store;
+    for (int i = 0; i < entries; ++i)
+        store.emplace(appIdentifier(i), PlistValue(unlockMoment + i));
+    return store;
+}
+
+// A device root holding both stores with `entries` entries each, written once per size and
+// kept for the whole run. use() makes it the current device root.
+class Device {
+public:
+    static Device& withEntries(int entries)
+    {
+        static std::map<int, std::unique_ptr<Device>> devices;
+        auto& device = devices[entries];
+        if (!device)
+            device.reset(new Device(entries));
+        device->use();
+        return *device;
+    }
+
+    ~Device()
+    {
+        std::error_code error;
+        std::filesystem::remove_all(m_root, error);
+    }
+
+    void use() const { DeviceRoot::setPath(m_root); }
+    const std::string& root() const { return m_root; }
+    int entries() const { return m_entries; }
+
+private:
+    explicit Device(int entries)
+        : m_entries(entries)
+    {
+        std::string pattern = (std::filesystem::temp_directory_path() / "quillmoor-bench-XXXXXX").string();
+        if (!::mkdtemp(pattern.data()))
+            std::abort();
+        m_root = pattern;
+        use();
+        FileSystem::createDirectory("/var/mobile/Library/Preferences", true);
+        if (!PropertyList::writeToFile(settingsStore(entries), settingsStorePath)
+            || !PropertyList::writeToFile(unlockTimeStore(entries), unlockTimeStorePath))
+            std::abort();
+        // Until then the file cache would not yet trust the fresh files and read them anyway.
+        std::this_thread::sleep_for(PropertyList::recentChangeWindow * 2);
+    }
+
+    int m_entries { 0 };
+    std::string m_root;
+};
+
+}

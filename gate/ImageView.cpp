@@ -1,0 +1,34 @@
+#include "gate/ImageView.h"
+
+namespace {
+constexpr double badgeSize = 16;
+}
+
+ImageView::ImageView(CGRect frame)
+    : UIView(frame)
+{
+    configureView();
+}
+
+void ImageView::configureView()
+{
+    // Set once: the tiles never change size.
+    m_imageView = std::make_shared<UIImageView>(bounds());
+    m_imageView->setContentMode(UIViewContentMode::ScaleAspectFit);
+    addSubview(m_imageView);
+    CGSize size = bounds().size;
+    m_selectedIcon = std::make_shared<UIImageView>(CGRectMake(size.width - badgeSize, size.height - badgeSize, badgeSize, badgeSize));
+    addSubview(m_selectedIcon);
+}
+
+void ImageView::setImage(std::shared_ptr<UIImage> image)
+{
+    m_image = image;
+    m_imageView->setImage(std::move(image));
+}
+
+void ImageView::setIsSelected(bool selected)
+{
+    m_isSelected = selected;
+    m_selectedIcon->setImage(selected ? UIImage::imageWithContentsOfFile(badgePath) : nullptr);
+}

@@ -1,0 +1,39 @@
+// The launch gate's pattern lock: dot images from the files installed with the gate, and a
+// drawing checked against the stored pattern.
+
+#include "gate/AppLockManager.h"
+#include "shared/CirclLockViewController.h"
+#include "shared/LanguageManager.h"
+
+namespace {
+
+std::string imagePath(const std::string& name) { return "/Library/QuillmoorImage/" + name + ".png"; }
+
+}
+
+std::shared_ptr<UIImage> CirclLockView::dotImage(DotLook look)
+{
+    switch (look) {
+    case DotLook::Normal: return UIImage::imageWithContentsOfFile(imagePath("tvn_circle_normal"));
+    case DotLook::Selected: return UIImage::imageWithContentsOfFile(imagePath("tvn_circle_selected"));
+    case DotLook::Wrong: return UIImage::imageWithContentsOfFile(imagePath("tvn_circle_wrong"));
+    }
+    return nullptr;
+}
+
+void CirclLockViewController::patternDrawn(const std::string& patternText)
+{
+    // Read afresh at every drawing: a pattern saved meanwhile counts at once. With no pattern
+    // stored (the sentinel), any drawing opens the app.
+    std::string stored = AppLockManager::shareInstance().circlePassWord();
+    if (stored == patternText || stored == AppLockManager::noPatternSentinel) {
+        // The completion removes this controller: keep it and the callback alive for the call.
+        auto keepAlive = sharedFromThis();
+        auto block = m_completeBlock;
+        if (block)
+            block(true);
+        return;
+    }
+    if (m_lockView)
+        m_lockView->noticeLable()->setText(LanguageManager::getLanguageString("密码错误"));
+}

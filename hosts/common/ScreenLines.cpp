@@ -1,0 +1,196 @@
+#include "hosts/common/ScreenLines.h"
+
+#include "hosts/common/ControlLine.h"
+#include "platform/render/Renderer.h"
+#include "platform/ui/UIViewQuery.h"
+
+#include <cmath>
+#include <sstream>
+
+namespace {
+
+// Frames are compared to a hundredth of a point: layouts are in halves at worst.
+constexpr double frameTolerance = 0.01;
+// The dots of the pattern grid carry the tags 10001 to 10009.
+constexpr long patternDotTagBase = 10000;
+// How far apart the move events of a drawing finger may be.
+constexpr double drawStep = 10;
+
+std::string describe(CGRect r)
+{
+    return ControlLine::format(r.minX()) + "," + ControlLine::format(r.minY()) + "," + ControlLine::format(r.size.width) + ","
+        + ControlLine::format(r.size.height);
+}
+
+std::string describe(CGPoint p) { return ControlLine::format(p.x) + "," + ControlLine::format(p.y); }
+
+std::optional<CGPoint> point(const std::string& word)
+{
+    auto values = ControlLine::numbers(word, 2);
+    if (!values)
+        return std::nullopt;
+    return CGPoint { (*values)[0], (*values)[1] };
+}
+
+bool onScreen(UIWindow& window, CGPoint p) { return window.bounds().contains(p); }
+
+HostReply expectText(UIWindow& window, const std::string& text, bool wanted)
+{
+    bool shown = UIViewQuery::findVisibleViewWithText(window, text) != nullptr;
+    if (shown == wanted)
+        return HostReply::ok();
+    return HostReply::fail(wanted ? "no visible view shows \"" + text + "\"" : "a visible view shows \"" + text + "\"");
+}
+
+HostReply expectFrame(UIWindow& window, const std::string& text, const std::string& rectWord)
+{
+    auto values = ControlLine::numbers(rectWord, 4);
+    if (!values)
+        return HostReply::fail("usage: expect frame \"TEXT\" X,Y,W,H");
+    auto view = UIViewQuery::findVisibleViewWithText(window, text);
+    if (!view)
+        return HostReply::fail("no visible view shows \"" + text + "\"");
+    CGRect frame = UIViewQuery::screenFrame(*view, &window);
+    const double seen[] = { frame.minX(), frame.minY(), frame.size.width, frame.size.height };
+    for (size_t i = 0; i < 4; ++i)
+        if (std::abs(seen[i] - (*values)[i]) > frameTolerance)
+            return HostReply::fail("frame " + describe(frame));
+    return HostReply::ok();
+}
+
+HostReply dump(UIWindow& window)
+{
+    HostReply reply = HostReply::ok();
+    std::istringstream lines(UIViewQuery::dump(window));
+    for (std::string line; std::getline(lines, line);)
+        reply.print(line);
+    return reply;
+}
+
+HostReply tapText(UIWindow& window, const std::string& text)
+{
+    auto view = UIViewQuery::findVisibleViewWithText(window, text);
+    if (!view)
+        return HostReply::fail("no visible view shows \"" + text + "\"");
+    return ScreenLines::tapAt(window, UIViewQuery::tapPoint(*view, window));
+}
+
+HostReply drag(UIWindow& window, const std::vector<std::string>& words)
+{
+    std::vector<CGPoint> points;
+    for (size_t i = 1; i < words.size(); ++i) {
+        auto p = point(words[i]);
+        if (!p)
+            return HostReply::fail("usage: drag X,Y X,Y ... (\"" + words[i] + "\" is not a point)");
+        points.push_back(*p);
+    }
+    return ScreenLines::dragThrough(window, points);
+}
+
+HostReply draw(UIWindow& window, const std::vector<std::string>& words)
+{
+    std::vector<long> dots;
+    for (size_t i = 1; i < words.size(); ++i) {
+        auto dot = ControlLine::integer(words[i]);
+        if (!dot || *dot < 1 || *dot > 9)
+            return HostReply::fail("no dot \"" + words[i] + "\" on the grid: dots are 1 to 9");
+        dots.push_back(static_cast<long>(*dot));
+    }
+    auto grid = ScreenLines::frontViewOfClass(window, "CirclLockView");
+    if (!grid)
+        return HostReply::fail("no pattern grid on screen");
+    std::vector<CGPoint> stops;
+    for (long dot : dots) {
+        auto view = grid->viewWithTag(patternDotTagBase + dot);
+        if (!view)
+            return HostReply::fail("the pattern grid has no dot " + std::to_string(dot));
+        CGRect frame = UIViewQuery::screenFrame(*view, &window);
+        stops.push_back({ frame.midX(), frame.midY() });
+    }
+    return ScreenLines::dragThrough(window, ScreenLines::fingerPath(stops, drawStep));
+}
+
+HostReply snapshot(UIWindow& window, const std::string& path)
+{
+    if (!Renderer::writePNG(window, path))
+        return HostReply::fail("cannot write " + path);
+    return HostReply::ok();
+}
+
+}
+
+namespace ScreenLines {
+
+std::vector<CGPoint> fingerPath(const std::vector<CGPoint>& stops, double maxStep)
+{
+    std::vector<CGPoint> path;
+    if (stops.empty())
+        return path;
+    path.push_back(stops.front());
+    for (size_t i = 1; i < stops.size(); ++i) {
+        CGPoint from = stops[i - 1];
+        CGPoint to = stops[i];
+        double length = std::hypot(to.x - from.x, to.y - from.y);
+        int steps = std::max(1, static_cast<int>(std::ceil(length / maxStep)));
+        for (int s = 1; s <= steps; ++s) {
+            double t = static_cast<double>(s) / steps;
+            path.push_back({ from.x + (to.x - from.x) * t, from.y + (to.y - from.y) * t });
+        }
+    }
+    return path;
+}
+
+HostReply tapAt(UIWindow& window, CGPoint p)
+{
+    if (!onScreen(window, p) || !window.tap(p))
+        return HostReply::fail("nothing to tap at " + describe(p));
+    return HostReply::ok();
+}
+
+HostReply dragThrough(UIWindow& window, const std::vector<CGPoint>& points)
+{
+    if (points.empty())
+        return HostReply::fail("usage: drag X,Y X,Y ...");
+    if (!onScreen(window, points.front()) || !window.drag(points))
+        return HostReply::fail("nothing to touch at " + describe(points.front()));
+    return HostReply::ok();
+}
+
+std::shared_ptr<UIView> frontViewOfClass(UIWindow& window, const std::string& className)
+{
+    auto views = UIViewQuery::visibleViews(window);
+    for (auto it = views.rbegin(); it != views.rend(); ++it)
+        if ((*it)->className() == className)
+            return *it;
+    return nullptr;
+}
+
+std::optional<HostReply> handle(const std::vector<std::string>& words, UIWindow& window)
+{
+    if (words.empty())
+        return std::nullopt;
+    const std::string& verb = words[0];
+    const size_t n = words.size();
+    if (verb == "expect" && n == 3 && words[1] == "text")
+        return expectText(window, words[2], true);
+    if (verb == "expect" && n == 3 && words[1] == "no-text")
+        return expectText(window, words[2], false);
+    if (verb == "expect" && n == 4 && words[1] == "frame")
+        return expectFrame(window, words[2], words[3]);
+    if (verb == "dump" && n == 1)
+        return dump(window);
+    if (verb == "snapshot" && n == 2)
+        return snapshot(window, words[1]);
+    if (verb == "tap" && n == 2) {
+        if (auto p = point(words[1]))
+            return tapAt(window, *p);
+        return tapText(window, words[1]);
+    }
+    if (verb == "drag" && n >= 2)
+        return drag(window, words);
+    if (verb == "draw" && n >= 2)
+        return draw(window, words);
+    return std::nullopt;
+}
+
+}

@@ -1,0 +1,38 @@
+#include "shared/CirclLockLayout.h"
+
+#include <cmath>
+
+CirclLockLayout circlLockLayout(CGSize viewSize, double screenHeight)
+{
+    using L = CirclLockLayout;
+    const double width = viewSize.width;
+    const double height = viewSize.height;
+    const bool tall = screenHeight >= L::tallScreenHeight;
+    const double offset = tall ? L::tallScreenOffset : 0;
+
+    // The free space between two columns once both margins and the three dots are taken off;
+    // rows lie 40 points further apart than columns.
+    const double gap = (width - 2 * L::sideMargin - 3 * L::dotSize) / 2;
+    const float top = static_cast<float>(offset) + 44.0f + 44.0f;
+
+    CirclLockLayout layout;
+    for (int i = 0; i < 9; ++i) {
+        int column = i % 3;
+        int row = i / 3;
+        double x = std::trunc(L::sideMargin + column * (L::dotSize + gap));
+        double y = std::trunc(top + L::sideMargin + row * (L::dotSize + gap + 40));
+        layout.dots[i] = CGRectMake(x, y, L::dotSize, L::dotSize);
+    }
+    layout.noticeLable = CGRectMake(width / 2 - 150, 40 + offset, 300, 40);
+    layout.cancleBtn = CGRectMake(width / 2 - 30, height - 60 - 40, 60, 30);
+    return layout;
+}
+
+std::vector<int> circlDotsOfPatternText(std::string_view patternText)
+{
+    std::vector<int> dots;
+    for (char c : patternText)
+        if (c >= '1' && c <= '9')
+            dots.push_back(c - '0');
+    return dots;
+}

@@ -1,0 +1,29 @@
+#pragma once
+
+#include "platform/ui/Geometry.h"
+
+#include <array>
+#include <string>
+#include <string_view>
+#include <vector>
+
+// Where the pattern grid puts its dots, its notice line and its Cancel button. Worked out once,
+// from the view's size and the main screen's height: a screen 812 points or taller has a
+// sensor housing at the top, so the grid and the notice sit 34 points lower there.
+struct CirclLockLayout {
+    static constexpr double dotSize = 68;
+    static constexpr double sideMargin = 32;
+    static constexpr double tallScreenHeight = 812;
+    static constexpr double tallScreenOffset = 34;
+
+    // Dot n (1 to 9) at index n - 1, row by row from the top left.
+    std::array<CGRect, 9> dots;
+    CGRect noticeLable;
+    CGRect cancleBtn;
+};
+
+CirclLockLayout circlLockLayout(CGSize viewSize, double screenHeight);
+
+// The dot numbers of a pattern text, in order. Characters other than "1" to "9" name no dot
+// and are skipped, so a text from outside the grid can never reach past the nine dots.
+std::vector<int> circlDotsOfPatternText(std::string_view patternText);
