@@ -148,8 +148,9 @@ HostReply SettingsApp::openEntry(size_t index)
         return HostReply::fail("the Settings app lists no entry of a bundle");
     std::string why;
     auto controller = SettingsEntries::makeController(m_entries[index], why);
+    // An entry whose bundle does not load opens nothing, as on the device: the list stays.
     if (!controller)
-        return HostReply::fail(why);
+        return HostReply::ok().print(why);
     if (auto entry = std::dynamic_pointer_cast<PSViewController>(controller))
         entry->setParentController(m_navigation->viewControllers().front());
     // Opening the entry starts from the Settings list, whatever was left on screen.
