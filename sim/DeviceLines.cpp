@@ -298,7 +298,7 @@ LineResult Session::file(Arguments arguments)
     auto usage = [] {
         return LineResult::fail(
             "file takes: put DEVICEPATH LOCALFILE, drop DEVICEPATH, mkdir DEVICEPATH, expect DEVICEPATH exists|absent, "
-            "expect-only DEVICEPATH NAME...");
+            "expect DEVICEPATH same LOCALFILE, expect-only DEVICEPATH NAME...");
     };
     if (arguments.size() < 2)
         return usage();
@@ -332,6 +332,17 @@ LineResult Session::file(Arguments arguments)
         if (exists == (arguments[2] == "exists"))
             return LineResult::pass();
         return LineResult::fail(path + (exists ? " exists" : " is absent"));
+    }
+    if (action == "expect" && arguments.size() == 4 && arguments[2] == "same") {
+        auto expected = readLocalFile(localFile(arguments[3]));
+        if (!expected)
+            return LineResult::fail("cannot read " + localFile(arguments[3]).string());
+        auto actual = FileSystem::readFile(path);
+        if (!actual)
+            return LineResult::fail(path + " cannot be read");
+        if (*actual != *expected)
+            return LineResult::fail(path + " holds other bytes (" + std::to_string(actual->size()) + " bytes)");
+        return LineResult::pass();
     }
     // What a folder holds, name for name: a temporary file left behind by a failed write shows.
     if (action == "expect-only") {
