@@ -444,7 +444,8 @@ bool isBinary(std::string_view bytes) { return bytes.substr(0, 8) == "bplist00";
 // follows the references recursively and copies shared objects, so a hostile file could blow
 // its stack (deep nesting, cycles) or its memory (shared objects referenced over and over).
 // This walk measures the depth and expanded size of the tree without recursion and turns such
-// files away before libplist sees them.
+// files away before libplist sees them, together with files whose dictionary keys libplist
+// cannot hand out (it aborts on a key that holds a NUL).
 class BinaryShape {
 public:
     static constexpr std::uint64_t maximumNodes = 1 << 23;
@@ -472,6 +473,7 @@ public:
         m_state.assign(count, 0);
         m_height.assign(count, 0);
         m_nodes.assign(count, 0);
+        m_keyState.assign(count, 0);
         return walk(top) && m_height[top] <= maximumDepth && m_nodes[top] <= maximumNodes;
     }
 
@@ -486,32 +488,70 @@ private:
         return value;
     }
 
-    // The references held by object `index` (for a dictionary, keys and values alike), or
-    // false when the object runs outside the object area.
-    bool references(std::uint64_t index, std::vector<std::uint64_t>& out) const
+    // An object's marker: its kind (high nibble), the count that the low nibble or the integer
+    // after it gives, and where its contents begin. Nullopt when it runs outside the object area.
+    struct Header {
+        unsigned kind;
+        std::uint64_t length;
+        std::uint64_t contents;
+    };
+    std::optional<Header> header(std::uint64_t index) const
     {
-        out.clear();
         std::uint64_t offset = bigEndian(m_bytes.substr(m_tableOffset + index * m_offsetSize, m_offsetSize));
         if (offset < 8 || offset >= m_tableOffset)
-            return false;
+            return std::nullopt;
         auto marker = static_cast<unsigned char>(m_bytes[offset]);
-        unsigned kind = marker >> 4;
+        Header result { static_cast<unsigned>(marker >> 4), static_cast<unsigned>(marker & 0x0F), offset + 1 };
+        bool counted = result.kind == 0x4 || result.kind == 0x5 || result.kind == 0x6 || result.kind >= 0xA;
+        if (counted && result.length == 0x0F) {
+            if (result.contents >= m_tableOffset)
+                return std::nullopt;
+            auto lengthMarker = static_cast<unsigned char>(m_bytes[result.contents]);
+            if ((lengthMarker >> 4) != 0x1 || (lengthMarker & 0x0F) > 3)
+                return std::nullopt;
+            std::uint64_t lengthSize = 1u << (lengthMarker & 0x0F);
+            if (result.contents + 1 + lengthSize > m_tableOffset)
+                return std::nullopt;
+            result.length = bigEndian(m_bytes.substr(result.contents + 1, lengthSize));
+            result.contents += 1 + lengthSize;
+        }
+        return result;
+    }
+
+    // libplist aborts the process (an assertion) on a dictionary key that is not text or that
+    // holds a NUL character, so such a key makes the file unsafe.
+    bool isSafeKey(std::uint64_t index)
+    {
+        if (m_keyState[index] != 0)
+            return m_keyState[index] == 1;
+        auto object = header(index);
+        bool safe = false;
+        if (object && (object->kind == 0x5 || object->kind == 0x6)) {
+            std::uint64_t unit = object->kind == 0x5 ? 1 : 2;
+            if (object->length <= (m_tableOffset - object->contents) / unit) {
+                auto text = m_bytes.substr(object->contents, object->length * unit);
+                safe = true;
+                for (size_t i = 0; i < text.size() && safe; i += unit)
+                    safe = unit == 1 ? text[i] != '\0' : (text[i] != '\0' || text[i + 1] != '\0');
+            }
+        }
+        m_keyState[index] = safe ? 1 : 2;
+        return safe;
+    }
+
+    // The references held by object `index` (for a dictionary, keys and values alike), or
+    // false when the object runs outside the object area or has a key that is not safe.
+    bool references(std::uint64_t index, std::vector<std::uint64_t>& out)
+    {
+        out.clear();
+        auto object = header(index);
+        if (!object)
+            return false;
+        unsigned kind = object->kind;
         if (kind != 0xA && kind != 0xB && kind != 0xC && kind != 0xD)
             return true;
-        std::uint64_t length = marker & 0x0F;
-        std::uint64_t position = offset + 1;
-        if (length == 0x0F) {
-            if (position >= m_tableOffset)
-                return false;
-            auto lengthMarker = static_cast<unsigned char>(m_bytes[position]);
-            if ((lengthMarker >> 4) != 0x1 || (lengthMarker & 0x0F) > 3)
-                return false;
-            std::uint64_t lengthSize = 1u << (lengthMarker & 0x0F);
-            if (position + 1 + lengthSize > m_tableOffset)
-                return false;
-            length = bigEndian(m_bytes.substr(position + 1, lengthSize));
-            position += 1 + lengthSize;
-        }
+        std::uint64_t length = object->length;
+        std::uint64_t position = object->contents;
         std::uint64_t referenceCount = kind == 0xD ? length * 2 : length;
         if (length > m_tableOffset || referenceCount > (m_tableOffset - position) / m_referenceSize)
             return false;
@@ -519,6 +559,8 @@ private:
         for (std::uint64_t i = 0; i < referenceCount; ++i) {
             std::uint64_t reference = bigEndian(m_bytes.substr(position + i * m_referenceSize, m_referenceSize));
             if (reference >= m_count)
+                return false;
+            if (kind == 0xD && i < length && !isSafeKey(reference))
                 return false;
             out.push_back(reference);
         }
@@ -577,6 +619,8 @@ private:
     std::vector<std::uint8_t> m_state;
     std::vector<std::uint64_t> m_height;
     std::vector<std::uint64_t> m_nodes;
+    // Per object: 0 not yet looked at as a key, 1 a safe key, 2 not one.
+    std::vector<std::uint8_t> m_keyState;
 };
 
 void appendEscaped(std::string& out, std::string_view text)
