@@ -183,53 +183,65 @@ std::optional<PlistData> decodeBase64(std::string_view text)
 }
 
 // pugixml reader. The document is parsed without recursion; the walk below is bounded.
+// Text that is an element's first child is kept in the element itself (parse_embed_pcdata),
+// which halves the nodes of a property list.
 class PugiReader {
 public:
     std::optional<PlistValue> read(std::string_view bytes)
     {
         pugi::xml_document document;
-        auto result = document.load_buffer(bytes.data(), bytes.size(), pugi::parse_default | pugi::parse_ws_pcdata_single);
-        if (!result)
+        if (!document.load_buffer(bytes.data(), bytes.size(), parseOptions))
             return std::nullopt;
-        pugi::xml_node root;
-        for (auto child : document.children()) {
-            if (child.type() == pugi::node_pcdata && trimmed(child.value()).empty())
-                continue;
-            if (child.type() != pugi::node_element || root)
-                return std::nullopt;
-            root = child;
-        }
+        return readDocument(document);
+    }
+
+    // The bytes are parsed where they lie, saving a copy of the file.
+    std::optional<PlistValue> readInPlace(std::string& bytes)
+    {
+        pugi::xml_document document;
+        if (!document.load_buffer_inplace(bytes.data(), bytes.size(), parseOptions))
+            return std::nullopt;
+        return readDocument(document);
+    }
+
+private:
+    static constexpr unsigned parseOptions = pugi::parse_default | pugi::parse_ws_pcdata_single | pugi::parse_embed_pcdata;
+
+    std::optional<PlistValue> readDocument(const pugi::xml_document& document)
+    {
+        auto root = onlyElement(document);
         if (!root || std::string_view(root.name()) != "plist")
             return std::nullopt;
-        pugi::xml_node top;
-        for (auto child : root.children()) {
-            if (!isValueSeparator(child))
-                continue;
-            if (child.type() != pugi::node_element || top)
-                return std::nullopt;
-            top = child;
-        }
+        auto top = onlyElement(root);
         if (!top)
             return std::nullopt;
         return value(top, 0);
     }
 
-private:
-    // Whitespace between elements is no value; any other text there is malformed and is
-    // reported by the caller's element check.
-    static bool isValueSeparator(pugi::xml_node node)
+    static bool isBlank(const char* text) { return trimmed(text).empty(); }
+
+    // Whitespace between elements means nothing; any other text there is malformed.
+    static bool isSignificant(pugi::xml_node node) { return !(node.type() == pugi::node_pcdata && isBlank(node.value())); }
+
+    // The one element inside `node`, or an empty node when there is none, more, or loose text.
+    static pugi::xml_node onlyElement(pugi::xml_node node)
     {
-        return !(node.type() == pugi::node_pcdata && trimmed(node.value()).empty());
+        if (!isBlank(node.value()))
+            return {};
+        pugi::xml_node found;
+        for (auto child : node.children()) {
+            if (!isSignificant(child))
+                continue;
+            if (child.type() != pugi::node_element || found)
+                return {};
+            found = child;
+        }
+        return found;
     }
 
     static std::optional<std::string> text(pugi::xml_node node)
     {
-        auto first = node.first_child();
-        if (!first)
-            return std::string();
-        if (!first.next_sibling() && (first.type() == pugi::node_pcdata || first.type() == pugi::node_cdata))
-            return std::string(first.value());
-        std::string joined;
+        std::string joined = node.value();
         for (auto child : node.children()) {
             if (child.type() != pugi::node_pcdata && child.type() != pugi::node_cdata)
                 return std::nullopt;
@@ -248,7 +260,7 @@ private:
         if (name == "array")
             return array(node, depth);
         if (name == "true" || name == "false") {
-            if (node.first_child() && isValueSeparator(node.first_child()))
+            if (!isBlank(node.value()) || node.first_child())
                 return std::nullopt;
             return PlistValue(name == "true");
         }
@@ -282,10 +294,12 @@ private:
 
     std::optional<PlistValue> dictionary(pugi::xml_node node, int depth)
     {
+        if (!isBlank(node.value()))
+            return std::nullopt;
         PlistDictionary result;
         std::optional<std::string> key;
         for (auto child : node.children()) {
-            if (!isValueSeparator(child))
+            if (!isSignificant(child))
                 continue;
             if (child.type() != pugi::node_element)
                 return std::nullopt;
@@ -300,7 +314,8 @@ private:
             auto item = value(child, depth + 1);
             if (!item)
                 return std::nullopt;
-            result.insert_or_assign(std::move(*key), std::move(*item));
+            // Writers put keys in order, so the hint at the end makes each insertion cheap.
+            result.insert_or_assign(result.end(), std::move(*key), std::move(*item));
             key.reset();
         }
         if (key)
@@ -310,9 +325,11 @@ private:
 
     std::optional<PlistValue> array(pugi::xml_node node, int depth)
     {
+        if (!isBlank(node.value()))
+            return std::nullopt;
         PlistArray result;
         for (auto child : node.children()) {
-            if (!isValueSeparator(child))
+            if (!isSignificant(child))
                 continue;
             if (child.type() != pugi::node_element)
                 return std::nullopt;
@@ -321,7 +338,7 @@ private:
                 return std::nullopt;
             result.push_back(std::move(*item));
         }
-        return PlistValue(std::move(result));
+        return std::optional<PlistValue>(std::in_place, std::move(result));
     }
 };
 
@@ -791,16 +808,33 @@ std::shared_ptr<const PlistDictionary> dictionaryWithContentsOfFile(std::string_
         return nullptr;
     }
     std::shared_ptr<const PlistDictionary> dictionary;
-    if (auto parsed = parse(contents->first); parsed && parsed->isDictionary())
+    auto& bytes = contents->first;
+    auto parsed = isBinary(bytes) ? parseBinary(bytes) : PugiReader().readInPlace(bytes);
+    if (parsed && parsed->isDictionary())
         dictionary = std::make_shared<const PlistDictionary>(std::move(*parsed->asDictionary()));
     // A malformed file is remembered too, so that it is not parsed again until it changes.
     g_cache[key] = CachedFile { contents->second, isSettled(contents->second, readStart), dictionary };
     return dictionary;
 }
 
+bool isWritableAsXML(const PlistValue& value)
+{
+    auto fits = [](std::string_view text) { return text.find('\0') == std::string_view::npos; };
+    if (auto* text = value.asString())
+        return fits(*text);
+    if (auto* array = value.asArray())
+        return std::all_of(array->begin(), array->end(), [](auto& item) { return isWritableAsXML(item); });
+    if (auto* dictionary = value.asDictionary())
+        return std::all_of(dictionary->begin(), dictionary->end(), [&](auto& entry) { return fits(entry.first) && isWritableAsXML(entry.second); });
+    return true;
+}
+
 bool writeToFile(const PlistDictionary& dictionary, std::string_view devicePath)
 {
-    return FileSystem::writeFileAtomically(devicePath, serializeXML(PlistValue(dictionary)));
+    PlistValue root(dictionary);
+    if (!isWritableAsXML(root))
+        return false;
+    return FileSystem::writeFileAtomically(devicePath, serializeXML(root));
 }
 
 }
