@@ -817,9 +817,24 @@ std::shared_ptr<const PlistDictionary> dictionaryWithContentsOfFile(std::string_
     return dictionary;
 }
 
+bool isWritableAsXML(const PlistValue& value)
+{
+    auto fits = [](std::string_view text) { return text.find('\0') == std::string_view::npos; };
+    if (auto* text = value.asString())
+        return fits(*text);
+    if (auto* array = value.asArray())
+        return std::all_of(array->begin(), array->end(), [](auto& item) { return isWritableAsXML(item); });
+    if (auto* dictionary = value.asDictionary())
+        return std::all_of(dictionary->begin(), dictionary->end(), [&](auto& entry) { return fits(entry.first) && isWritableAsXML(entry.second); });
+    return true;
+}
+
 bool writeToFile(const PlistDictionary& dictionary, std::string_view devicePath)
 {
-    return FileSystem::writeFileAtomically(devicePath, serializeXML(PlistValue(dictionary)));
+    PlistValue root(dictionary);
+    if (!isWritableAsXML(root))
+        return false;
+    return FileSystem::writeFileAtomically(devicePath, serializeXML(root));
 }
 
 }

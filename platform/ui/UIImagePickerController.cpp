@@ -3,6 +3,7 @@
 #include "platform/foundation/FileSystem.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/ui/UIImageView.h"
+#include "platform/ui/UILabel.h"
 #include "platform/ui/UILayout.h"
 
 #include <algorithm>
@@ -19,6 +20,19 @@ int& savedPictures()
 {
     static int count = 0;
     return count;
+}
+
+bool isPictureName(const std::string& name)
+{
+    std::string lower;
+    for (char c : name)
+        lower += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    for (const char* extension : { ".jpg", ".jpeg", ".png", ".gif", ".heic", ".bmp", ".tif", ".tiff" })
+        if (lower.ends_with(extension))
+            return true;
+    return false;
+}
+
 }
 
 // One picture of the grid: it picks itself when tapped.
@@ -65,6 +79,14 @@ public:
         double side = std::floor((width - gridSpacing * (gridColumns - 1)) / gridColumns);
         double top = UILayout::safeTopInWindow() + UINavigationBar::height + gridSpacing;
         auto& paths = picker->photoPaths();
+        if (paths.empty()) {
+            auto empty = std::make_shared<UILabel>(CGRect { { 0, top }, { width, view()->bounds().size.height - top } });
+            empty->setText("No Photos or Videos");
+            empty->setFont(UIFont::boldSystemFontOfSize(22));
+            empty->setTextColor(UIColor::colorWithRGBA(0.56, 0.56, 0.58, 1));
+            empty->setTextAlignment(NSTextAlignment::Center);
+            view()->addSubview(empty);
+        }
         for (size_t i = 0; i < paths.size(); ++i) {
             CGRect frame { { static_cast<double>(i % gridColumns) * (side + gridSpacing), top + static_cast<double>(i / gridColumns) * (side + gridSpacing) }, { side, side } };
             auto cell = std::make_shared<UIImagePickerCell>(frame, UIImage::imageWithContentsOfFile(paths[i]));
@@ -80,19 +102,6 @@ public:
 private:
     std::weak_ptr<UIImagePickerController> m_picker;
 };
-
-bool isPictureName(const std::string& name)
-{
-    std::string lower;
-    for (char c : name)
-        lower += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    for (const char* extension : { ".jpg", ".jpeg", ".png", ".gif", ".heic", ".bmp", ".tif", ".tiff" })
-        if (lower.ends_with(extension))
-            return true;
-    return false;
-}
-
-}
 
 UIImagePickerController::UIImagePickerController() = default;
 
