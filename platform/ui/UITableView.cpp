@@ -21,6 +21,7 @@ constexpr double dragThreshold = 10;
 // More sections or rows than any screen could want: a data source that answers nonsense
 // (a huge or negative count) gets a table that still works.
 constexpr long maxCount = 100000;
+constexpr size_t maxPooledCells = 64;
 
 const UIColor separatorColor = UIColor::colorWithRGBA(0.78, 0.78, 0.8, 1);
 const UIColor headerTextColor = UIColor::colorWithRGBA(0.43, 0.43, 0.45, 1);
@@ -39,27 +40,6 @@ NSTextAttributes headerText()
 }
 
 long clampCount(long count) { return std::clamp(count, 0L, maxCount); }
-
-template <class T> T* watched(T* pointer, const std::weak_ptr<const void>& owner, bool isWatched)
-{
-    if (isWatched && owner.expired())
-        return nullptr;
-    return pointer;
-}
-
-template <class T> void watch(T* pointer, T*& slot, std::weak_ptr<const void>& owner, bool& isWatched)
-{
-    slot = pointer;
-    owner.reset();
-    isWatched = false;
-    if (auto* object = dynamic_cast<NSObject*>(pointer)) {
-        std::weak_ptr<NSObject> weak = object->weak_from_this();
-        if (!weak.expired()) {
-            owner = weak;
-            isWatched = true;
-        }
-    }
-}
 
 }
 
@@ -280,16 +260,16 @@ UITableView::~UITableView() = default;
 
 void UITableView::setDataSource(UITableViewDataSource* dataSource)
 {
-    watch(dataSource, m_dataSource, m_dataSourceOwner, m_dataSourceWatched);
+    m_dataSource.set(dataSource);
     m_loaded = false;
     setNeedsLayout();
 }
 
-void UITableView::setDelegate(UITableViewDelegate* delegate) { watch(delegate, m_delegate, m_delegateOwner, m_delegateWatched); }
+void UITableView::setDelegate(UITableViewDelegate* delegate) { m_delegate.set(delegate); }
 
-UITableViewDataSource* UITableView::dataSource() const { return watched(m_dataSource, m_dataSourceOwner, m_dataSourceWatched); }
+UITableViewDataSource* UITableView::dataSource() const { return m_dataSource.get(); }
 
-UITableViewDelegate* UITableView::delegate() const { return watched(m_delegate, m_delegateOwner, m_delegateWatched); }
+UITableViewDelegate* UITableView::delegate() const { return m_delegate.get(); }
 
 void UITableView::registerCellFactory(const std::string& identifier, std::function<std::shared_ptr<UITableViewCell>(const std::string&)> factory)
 {
@@ -323,8 +303,10 @@ void UITableView::reloadData()
         for (auto& cell : section.cells) {
             cell->removeFromSuperview();
             cell->setSelected(false);
-            if (!cell->reuseIdentifier().empty())
-                m_reusePool[cell->reuseIdentifier()].push_back(cell);
+            // Owners that make a new cell for every row never take these back: keep a screenful.
+            auto& pool = m_reusePool[cell->reuseIdentifier()];
+            if (!cell->reuseIdentifier().empty() && pool.size() < maxPooledCells)
+                pool.push_back(cell);
         }
     }
     m_sections.clear();
@@ -398,14 +380,11 @@ void UITableView::layoutContent()
             auto& cell = section.cells[r];
             cell->setFrame(geometry.rows[r]);
             cell->setSectionPosition(r == 0, r + 1 == section.cells.size());
-            cell->layoutIfNeeded();
+            // The owner may have changed labels and accessory since the cell was last laid out.
             cell->setNeedsLayout();
+            cell->layoutIfNeeded();
         }
     }
-    // Cells lay out their labels once they have their final width.
-    for (auto& section : m_sections)
-        for (auto& cell : section.cells)
-            cell->layoutIfNeeded();
     CGPoint offset = contentOffset();
     setContentOffset(offset);
 }
