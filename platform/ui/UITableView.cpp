@@ -380,14 +380,11 @@ void UITableView::layoutContent()
             auto& cell = section.cells[r];
             cell->setFrame(geometry.rows[r]);
             cell->setSectionPosition(r == 0, r + 1 == section.cells.size());
-            cell->layoutIfNeeded();
+            // The owner may have changed labels and accessory since the cell was last laid out.
             cell->setNeedsLayout();
+            cell->layoutIfNeeded();
         }
     }
-    // Cells lay out their labels once they have their final width.
-    for (auto& section : m_sections)
-        for (auto& cell : section.cells)
-            cell->layoutIfNeeded();
     CGPoint offset = contentOffset();
     setContentOffset(offset);
 }
