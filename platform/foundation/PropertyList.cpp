@@ -642,7 +642,11 @@ void appendReal(std::string& out, double value)
 
 void appendDate(std::string& out, PlistDate date)
 {
-    auto unixSeconds = static_cast<std::int64_t>(std::floor(date.secondsSinceReferenceDate)) + referenceDateOffset;
+    // Years 1 to 9999, the range the written form can hold.
+    double seconds = std::clamp(std::floor(date.secondsSinceReferenceDate), -63'113'904'000.0, 252'423'993'599.0);
+    if (std::isnan(seconds))
+        seconds = 0;
+    auto unixSeconds = static_cast<std::int64_t>(seconds) + referenceDateOffset;
     std::int64_t days = unixSeconds >= 0 ? unixSeconds / 86400 : -((-unixSeconds + 86399) / 86400);
     std::int64_t secondOfDay = unixSeconds - days * 86400;
     std::int64_t year = 0;
@@ -653,6 +657,26 @@ void appendDate(std::string& out, PlistDate date)
         static_cast<long long>(secondOfDay / 3600), static_cast<long long>(secondOfDay / 60 % 60),
         static_cast<long long>(secondOfDay % 60));
     out += buffer;
+}
+
+void appendValue(std::string& out, const PlistValue&, int depth);
+
+void appendDictionary(std::string& out, const PlistDictionary& dictionary, int depth, std::string_view indent)
+{
+    if (dictionary.empty()) {
+        out += "<dict/>";
+        return;
+    }
+    out += "<dict>\n";
+    for (const auto& [key, element] : dictionary) {
+        out += indent;
+        out += "\t<key>";
+        appendEscaped(out, key);
+        out += "</key>\n";
+        appendValue(out, element, depth + 1);
+    }
+    out += indent;
+    out += "</dict>";
 }
 
 void appendValue(std::string& out, const PlistValue& value, int depth)
@@ -696,25 +720,17 @@ void appendValue(std::string& out, const PlistValue& value, int depth)
                 out += indent;
                 out += "</array>";
             } else if constexpr (std::is_same_v<T, PlistDictionary>) {
-                if (item.empty()) {
-                    out += "<dict/>";
-                    return;
-                }
-                out += "<dict>\n";
-                for (const auto& [key, element] : item) {
-                    out += indent;
-                    out += "\t<key>";
-                    appendEscaped(out, key);
-                    out += "</key>\n";
-                    appendValue(out, element, depth + 1);
-                }
-                out += indent;
-                out += "</dict>";
+                appendDictionary(out, item, depth, indent);
             }
         },
         value.storage());
     out += '\n';
 }
+
+constexpr std::string_view documentStart = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+                                          "<!DOCTYPE plist PUBLIC \"-//Apple//DTD PLIST 1.0//EN\" \"http://www.apple.com/DTDs/PropertyList-1.0.dtd\">\n"
+                                          "<plist version=\"1.0\">\n";
+constexpr std::string_view documentEnd = "</plist>\n";
 
 struct CachedFile {
     FileIdentity identity;
@@ -781,11 +797,9 @@ std::optional<PlistValue> parse(std::string_view bytes)
 
 std::string serializeXML(const PlistValue& value)
 {
-    std::string out = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
-                      "<!DOCTYPE plist PUBLIC \"-//Apple//DTD PLIST 1.0//EN\" \"http://www.apple.com/DTDs/PropertyList-1.0.dtd\">\n"
-                      "<plist version=\"1.0\">\n";
+    std::string out(documentStart);
     appendValue(out, value, 0);
-    out += "</plist>\n";
+    out += documentEnd;
     return out;
 }
 
@@ -819,7 +833,11 @@ std::shared_ptr<const PlistDictionary> dictionaryWithContentsOfFile(std::string_
 
 bool writeToFile(const PlistDictionary& dictionary, std::string_view devicePath)
 {
-    return FileSystem::writeFileAtomically(devicePath, serializeXML(PlistValue(dictionary)));
+    std::string out(documentStart);
+    appendDictionary(out, dictionary, 0, {});
+    out += '\n';
+    out += documentEnd;
+    return FileSystem::writeFileAtomically(devicePath, out);
 }
 
 }

@@ -294,11 +294,10 @@ TEST(PropertyList, bothXMLReadersAgreeOnWhatIsWritten)
     EXPECT_EQ(*byLibplist, *PropertyList::parseXMLWithPugixml(text));
 }
 
-TEST(PropertyList, writesTheStandardXMLForm)
+TEST(PropertyList, writesTheStandardXMLFormToStringAndFile)
 {
     PlistDictionary store { { "AllLockOn", "yes" }, { "AppLockLanguage", 0 }, { "com.example.app", true }, { "list", PlistArray {} } };
-    EXPECT_EQ(PropertyList::serializeXML(store),
-        "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+    std::string expected = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
         "<!DOCTYPE plist PUBLIC \"-//Apple//DTD PLIST 1.0//EN\" \"http://www.apple.com/DTDs/PropertyList-1.0.dtd\">\n"
         "<plist version=\"1.0\">\n"
         "<dict>\n"
@@ -311,7 +310,11 @@ TEST(PropertyList, writesTheStandardXMLForm)
         "\t<key>list</key>\n"
         "\t<array/>\n"
         "</dict>\n"
-        "</plist>\n");
+        "</plist>\n";
+    EXPECT_EQ(PropertyList::serializeXML(store), expected);
+    TemporaryDeviceRoot root;
+    ASSERT_TRUE(PropertyList::writeToFile(store, "/store.plist"));
+    EXPECT_EQ(FileSystem::readFile("/store.plist"), expected);
 }
 
 TEST_F(PropertyListFiles, aTenMegabyteStoreIsReadWhole)
