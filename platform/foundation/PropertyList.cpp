@@ -486,39 +486,75 @@ private:
         return value;
     }
 
+    struct Object {
+        unsigned kind { 0 };
+        std::uint64_t length { 0 };
+        // Where the object's contents start, after its marker and length.
+        std::uint64_t contents { 0 };
+    };
+
+    // Marker and length of object `index`, or nullopt when it runs outside the object area.
+    std::optional<Object> object(std::uint64_t index) const
+    {
+        std::uint64_t offset = bigEndian(m_bytes.substr(m_tableOffset + index * m_offsetSize, m_offsetSize));
+        if (offset < 8 || offset >= m_tableOffset)
+            return std::nullopt;
+        auto marker = static_cast<unsigned char>(m_bytes[offset]);
+        Object result { static_cast<unsigned>(marker >> 4), static_cast<unsigned>(marker & 0x0F), offset + 1 };
+        if (result.length != 0x0F)
+            return result;
+        if (result.contents >= m_tableOffset)
+            return std::nullopt;
+        auto lengthMarker = static_cast<unsigned char>(m_bytes[result.contents]);
+        if ((lengthMarker >> 4) != 0x1 || (lengthMarker & 0x0F) > 3)
+            return std::nullopt;
+        std::uint64_t lengthSize = 1u << (lengthMarker & 0x0F);
+        if (result.contents + 1 + lengthSize > m_tableOffset)
+            return std::nullopt;
+        result.length = bigEndian(m_bytes.substr(result.contents + 1, lengthSize));
+        result.contents += 1 + lengthSize;
+        return result;
+    }
+
+    // libplist aborts on a dictionary key that is no string or holds a NUL character.
+    bool isSafeKey(std::uint64_t index) const
+    {
+        auto key = object(index);
+        if (!key || (key->kind != 0x5 && key->kind != 0x6))
+            return false;
+        std::uint64_t size = key->kind == 0x6 ? key->length * 2 : key->length;
+        if (key->length > m_tableOffset || size > m_tableOffset - key->contents)
+            return false;
+        std::string_view text = m_bytes.substr(key->contents, size);
+        if (key->kind == 0x5)
+            return text.find('\0') == std::string_view::npos;
+        for (size_t i = 0; i < text.size(); i += 2) {
+            if (text[i] == '\0' && text[i + 1] == '\0')
+                return false;
+        }
+        return true;
+    }
+
     // The references held by object `index` (for a dictionary, keys and values alike), or
     // false when the object runs outside the object area.
     bool references(std::uint64_t index, std::vector<std::uint64_t>& out) const
     {
         out.clear();
-        std::uint64_t offset = bigEndian(m_bytes.substr(m_tableOffset + index * m_offsetSize, m_offsetSize));
-        if (offset < 8 || offset >= m_tableOffset)
+        auto container = object(index);
+        if (!container)
             return false;
-        auto marker = static_cast<unsigned char>(m_bytes[offset]);
-        unsigned kind = marker >> 4;
+        unsigned kind = container->kind;
         if (kind != 0xA && kind != 0xB && kind != 0xC && kind != 0xD)
             return true;
-        std::uint64_t length = marker & 0x0F;
-        std::uint64_t position = offset + 1;
-        if (length == 0x0F) {
-            if (position >= m_tableOffset)
-                return false;
-            auto lengthMarker = static_cast<unsigned char>(m_bytes[position]);
-            if ((lengthMarker >> 4) != 0x1 || (lengthMarker & 0x0F) > 3)
-                return false;
-            std::uint64_t lengthSize = 1u << (lengthMarker & 0x0F);
-            if (position + 1 + lengthSize > m_tableOffset)
-                return false;
-            length = bigEndian(m_bytes.substr(position + 1, lengthSize));
-            position += 1 + lengthSize;
-        }
+        std::uint64_t length = container->length;
+        std::uint64_t position = container->contents;
         std::uint64_t referenceCount = kind == 0xD ? length * 2 : length;
         if (length > m_tableOffset || referenceCount > (m_tableOffset - position) / m_referenceSize)
             return false;
         out.reserve(referenceCount);
         for (std::uint64_t i = 0; i < referenceCount; ++i) {
             std::uint64_t reference = bigEndian(m_bytes.substr(position + i * m_referenceSize, m_referenceSize));
-            if (reference >= m_count)
+            if (reference >= m_count || (kind == 0xD && i < length && !isSafeKey(reference)))
                 return false;
             out.push_back(reference);
         }
@@ -595,6 +631,9 @@ void appendEscaped(std::string& out, std::string_view text)
         case '\r':
             // A raw carriage return would be folded into a line feed by every XML reader.
             out += "&#13;";
+            break;
+        case '\0':
+            // XML cannot carry NUL at all; dropping it keeps the file readable.
             break;
         default:
             out += c;

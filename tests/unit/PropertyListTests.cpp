@@ -234,6 +234,9 @@ INSTANTIATE_TEST_SUITE_P(PropertyList, RejectedInput,
         BadInput { "DeeplyNestedBinary", [] { return std::string(deeplyNestedBinary(100'000)); } },
         BadInput { "CyclicBinary", [] { return handMadeBinary({ "\xA1" + reference(0) }); } },
         BadInput { "BinaryReferenceOutOfRange", [] { return handMadeBinary({ "\xA1" + reference(7) }); } },
+        BadInput { "BinaryKeyWithNul", [] { return handMadeBinary({ "\xD1" + reference(1) + reference(2), std::string("\x53" "a\0b", 4), "\x09" }); } },
+        BadInput { "BinaryWideKeyWithNul", [] { return handMadeBinary({ "\xD1" + reference(1) + reference(2), std::string("\x62\0a\0\0", 5), "\x09" }); } },
+        BadInput { "BinaryNumberAsKey", [] { return handMadeBinary({ "\xD1" + reference(1) + reference(2), "\x10\x05", "\x09" }); } },
         BadInput { "ExponentialBinary", [] { return std::string(exponentialBinary()); } },
         BadInput { "TenMegabytesOfGarbage", [] { return repeated(noise(1 << 16, 3), 160); } }),
     [](const auto& row) { return std::string(row.param.name); });
@@ -284,6 +287,13 @@ TEST(PropertyList, everyTypeSurvivesXMLAndBinaryRoundTrips)
     auto fromBinary = PropertyList::parse(binaryPlist(original));
     ASSERT_TRUE(fromBinary);
     EXPECT_EQ(*fromBinary, original);
+}
+
+TEST(PropertyList, aNulCharacterIsDroppedSoTheXMLStaysReadable)
+{
+    auto read = PropertyList::parse(PropertyList::serializeXML(PlistArray { std::string("a\0b", 3) }));
+    ASSERT_TRUE(read);
+    EXPECT_EQ(*read, PlistValue(PlistArray { "ab" }));
 }
 
 TEST(PropertyList, bothXMLReadersAgreeOnWhatIsWritten)
