@@ -2,6 +2,7 @@
 #include "gate/LockDecision.h"
 
 #include <benchmark/benchmark.h>
+#include <chrono>
 
 namespace {
 
@@ -28,17 +29,20 @@ void BM_Decision_Replaced(benchmark::State& state)
     StoreFixtures::Device::withEntries(entries);
     std::string settings = PropertyList::serializeXML(StoreFixtures::settingsStore(entries));
     std::string unlockTimes = PropertyList::serializeXML(StoreFixtures::unlockTimeStore(entries));
+    // Timed by hand around the decision alone: pausing the benchmark's own clock around the
+    // two writes costs more than a small decision.
     for (auto _ : state) {
-        state.PauseTiming();
         // An atomic replacement: a new inode, as the settings bundle's Save makes.
         FileSystem::writeFileAtomically(StoreFixtures::settingsStorePath, settings);
         FileSystem::writeFileAtomically(StoreFixtures::unlockTimeStorePath, unlockTimes);
-        state.ResumeTiming();
+        auto start = std::chrono::steady_clock::now();
         benchmark::DoNotOptimize(LockDecision::styleFor(lockedApp));
+        state.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
     }
 }
 
 BENCHMARK(BM_Decision_Unchanged)->Arg(10)->Arg(100)->Arg(1000)->Arg(10000);
-BENCHMARK(BM_Decision_Replaced)->Arg(10)->Arg(100)->Arg(1000)->Arg(10000);
+BENCHMARK(BM_Decision_Replaced)->Arg(10)->Arg(100)->Arg(1000)->Arg(10000)->UseManualTime();
 
 }
+

@@ -1,6 +1,7 @@
 #include "bench/StoreFixtures.h"
 
 #include <benchmark/benchmark.h>
+#include <chrono>
 #include <sys/stat.h>
 
 namespace {
@@ -18,16 +19,25 @@ void BM_Floor_Stat(benchmark::State& state)
     }
 }
 
-// What a decision costs when it reads both stores afresh: open, fstat, read, parse.
+// What a decision costs when it reads both stores afresh: open, fstat, read, parse. The files
+// are replaced before each round, as for BM_Decision_Replaced: the first read of a file just
+// renamed into place costs more than a read of one long in place.
 void BM_Floor_Read(benchmark::State& state)
 {
-    StoreFixtures::Device::withEntries(static_cast<int>(state.range(0)));
+    int entries = static_cast<int>(state.range(0));
+    StoreFixtures::Device::withEntries(entries);
+    std::string settings = PropertyList::serializeXML(StoreFixtures::settingsStore(entries));
+    std::string unlockTimes = PropertyList::serializeXML(StoreFixtures::unlockTimeStore(entries));
     for (auto _ : state) {
+        FileSystem::writeFileAtomically(StoreFixtures::settingsStorePath, settings);
+        FileSystem::writeFileAtomically(StoreFixtures::unlockTimeStorePath, unlockTimes);
+        auto start = std::chrono::steady_clock::now();
         for (const char* path : { StoreFixtures::settingsStorePath, StoreFixtures::unlockTimeStorePath }) {
             auto contents = FileSystem::readFileWithIdentity(path);
             auto value = PropertyList::parse(contents->first);
             benchmark::DoNotOptimize(value);
         }
+        state.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
     }
 }
 
@@ -64,7 +74,7 @@ void BM_Parse_Pugixml(benchmark::State& state) { parseBothStores<PropertyList::p
 
 #define STORE_SIZES Arg(10)->Arg(100)->Arg(1000)->Arg(10000)
 BENCHMARK(BM_Floor_Stat)->STORE_SIZES;
-BENCHMARK(BM_Floor_Read)->STORE_SIZES;
+BENCHMARK(BM_Floor_Read)->STORE_SIZES->UseManualTime();
 BENCHMARK(BM_Cache_Unchanged)->STORE_SIZES;
 BENCHMARK(BM_Parse_Libplist)->STORE_SIZES;
 BENCHMARK(BM_Parse_Pugixml)->STORE_SIZES;

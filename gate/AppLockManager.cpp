@@ -48,8 +48,12 @@ void AppLockManager::reloadPreferences()
 
 bool AppLockManager::isAllLockOn() const
 {
-    auto store = SettingsStore::load();
-    return SettingsStore::isYes(SettingsStore::valueForKey(store.get(), SettingsStore::allLockOnKey));
+    return isAllLockOn(SettingsStore::load().get());
+}
+
+bool AppLockManager::isAllLockOn(const PlistDictionary* store)
+{
+    return SettingsStore::isYes(SettingsStore::valueForKey(store, SettingsStore::allLockOnKey));
 }
 
 std::string AppLockManager::circlePassWord() const

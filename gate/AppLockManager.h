@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/foundation/PropertyList.h"
+
 #include <cstdint>
 #include <string>
 
@@ -12,6 +14,8 @@ public:
     static AppLockManager& shareInstance();
 
     bool isAllLockOn() const;
+    // The master switch as a settings store already read says it.
+    static bool isAllLockOn(const PlistDictionary* store);
     // The stored pattern text, or "7777" when none is stored.
     std::string circlePassWord() const;
 

@@ -7,11 +7,13 @@
 
 namespace LockDecision {
 
-bool isAppLock(std::string_view bundleIdentifier)
+namespace {
+
+// The per-app and memory-unlock test against a settings store already read.
+bool isAppLock(const PlistDictionary* store, std::string_view bundleIdentifier)
 {
-    auto store = SettingsStore::load();
     // An entry that does not lock never needs the unlock-time store.
-    if (!SettingsStore::truthValue(SettingsStore::valueForKey(store.get(), bundleIdentifier)))
+    if (!SettingsStore::truthValue(SettingsStore::valueForKey(store, bundleIdentifier)))
         return false;
     if (auto unlocked = UnlockTimeStore::lastUnlock(bundleIdentifier)) {
         double elapsed = Clock::now() - static_cast<double>(*unlocked);
@@ -22,10 +24,20 @@ bool isAppLock(std::string_view bundleIdentifier)
     return true;
 }
 
+}
+
+bool isAppLock(std::string_view bundleIdentifier)
+{
+    return isAppLock(SettingsStore::load().get(), bundleIdentifier);
+}
+
 Style styleFor(std::string_view bundleIdentifier)
 {
     auto& manager = AppLockManager::shareInstance();
-    if (!manager.isAllLockOn() || !isAppLock(bundleIdentifier))
+    // One reading of the settings store serves the whole decision: the master switch and the
+    // app's entry come from the file as it is at this moment.
+    auto store = SettingsStore::load();
+    if (!AppLockManager::isAllLockOn(store.get()) || !isAppLock(store.get(), bundleIdentifier))
         return Style::None;
     if (manager.isCircleOn())
         return Style::Pattern;

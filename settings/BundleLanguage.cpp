@@ -14,6 +14,10 @@ const LanguageManager::Table& LanguageManager::engligshLanguage()
         rows.emplace("记忆解锁时间，解锁后多久无需解锁", "Memory unlock time, how long after unlocking no need to unlock");
         rows.emplace("输入名称搜索App", "Search Apps");
         rows.emplace("重要提醒", "Notice");
+        // Save tells when the store could not be written instead of claiming success.
+        rows.emplace("保存失败", "Save failed");
+        rows.emplace("如有问题，请发送邮件至 support@quillmoor.example，并附上截图或录屏及详细描述。",
+            "If you have any problem, please e-mail support@quillmoor.example with a screenshot or screen recording and a detailed description.");
         return rows;
     }();
     return table;

@@ -155,7 +155,8 @@ std::optional<std::vector<double>> numbers(std::string_view text, std::size_t co
 
 std::string format(double value)
 {
-    char buffer[64];
+    // Written out in full, the largest double has 309 digits and the smallest 324 places.
+    char buffer[400];
     auto [end, error] = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed);
     if (error != std::errc {})
         return "0";

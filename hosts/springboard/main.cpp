@@ -4,6 +4,7 @@
 #include "hosts/common/ControlLine.h"
 #include "hosts/common/HostLoop.h"
 #include "hosts/common/ScreenLines.h"
+#include "hosts/springboard/LockScreens.h"
 #include "platform/auth/LAContext.h"
 #include "platform/foundation/FileSystem.h"
 #include "platform/foundation/PropertyList.h"
@@ -89,6 +90,7 @@ private:
     HostReply home();
     HostReply call(const std::string& selector, const std::string& bundle);
     HostReply expectLock(const std::vector<std::string>& words);
+    HostReply expectCovers(const std::vector<std::string>& words);
     std::vector<std::string> lockScreens() const;
     // Fails unless the topmost lock screen over the front app is of that kind.
     std::optional<HostReply> requireFrontLock(const std::string& kind) const;
@@ -145,28 +147,30 @@ HostReply HomeScreen::call(const std::string& selector, const std::string& bundl
     return HostReply::fail(selector + " takes " + encoding + ", not one bundle identifier");
 }
 
-// The lock screens over the front app, bottom to top: views over the scene whose class (or
-// whose controller's class) is one of the gate's lock screens.
 std::vector<std::string> HomeScreen::lockScreens() const
 {
-    static const std::map<std::string, std::string, std::less<>> kinds {
-        { "CirclLockViewController", "pattern" },
-        { "FaceIDLockViewController", "biometric" },
-        { "ImageLockView", "picture" },
-    };
-    std::vector<std::string> found;
     if (!m_front)
-        return found;
-    auto sceneView = m_front->view();
-    for (auto& view : sceneView->subviews()) {
-        std::string name = view->className();
-        for (auto& child : m_front->childViewControllers())
-            if (child->isViewLoaded() && child->view() == view)
-                name = child->className();
-        if (auto kind = kinds.find(name); kind != kinds.end())
-            found.push_back(kind->second);
-    }
-    return found;
+        return {};
+    return lockScreensOver(*m_front);
+}
+
+// `expect covers BUNDLEID none|KIND...`: the lock screens over that app's scene, bottom to top,
+// whether it is in front or not; an app never opened has none.
+HostReply HomeScreen::expectCovers(const std::vector<std::string>& words)
+{
+    std::vector<std::string> wanted(words.begin() + 3, words.end());
+    if (wanted == std::vector<std::string> { "none" })
+        wanted.clear();
+    auto scene = m_scenes.find(words[2]);
+    std::vector<std::string> seen;
+    if (scene != m_scenes.end())
+        seen = lockScreensOver(*scene->second);
+    if (seen == wanted)
+        return HostReply::ok();
+    std::string described;
+    for (auto& kind : seen)
+        described += " " + kind;
+    return HostReply::fail(words[2] + " is covered by" + (seen.empty() ? std::string(" nothing") : described));
 }
 
 HostReply HomeScreen::expectLock(const std::vector<std::string>& words)
@@ -284,6 +288,8 @@ HostReply HomeScreen::handle(const std::vector<std::string>& words)
         return call(words[1], words[2]);
     if (verb == "expect" && arity(3) && (words[1] == "lock" || words[1] == "locks"))
         return expectLock(words);
+    if (verb == "expect" && words.size() >= 4 && words[1] == "covers")
+        return expectCovers(words);
     if (verb == "expect" && arity(3) && words[1] == "prompt") {
         auto count = ControlLine::integer(words[2]);
         if (!count)

@@ -632,9 +632,6 @@ void appendEscaped(std::string& out, std::string_view text)
             // A raw carriage return would be folded into a line feed by every XML reader.
             out += "&#13;";
             break;
-        case '\0':
-            // XML cannot carry NUL at all; dropping it keeps the file readable.
-            break;
         default:
             out += c;
         }
@@ -766,6 +763,14 @@ void appendValue(std::string& out, const PlistValue& value, int depth)
     out += '\n';
 }
 
+bool fitsXML(std::string_view text) { return text.find('\0') == std::string_view::npos; }
+
+bool isDictionaryWritableAsXML(const PlistDictionary& dictionary)
+{
+    return std::all_of(dictionary.begin(), dictionary.end(),
+        [](auto& entry) { return fitsXML(entry.first) && PropertyList::isWritableAsXML(entry.second); });
+}
+
 constexpr std::string_view documentStart = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
                                           "<!DOCTYPE plist PUBLIC \"-//Apple//DTD PLIST 1.0//EN\" \"http://www.apple.com/DTDs/PropertyList-1.0.dtd\">\n"
                                           "<plist version=\"1.0\">\n";
@@ -870,8 +875,21 @@ std::shared_ptr<const PlistDictionary> dictionaryWithContentsOfFile(std::string_
     return dictionary;
 }
 
+bool isWritableAsXML(const PlistValue& value)
+{
+    if (auto* text = value.asString())
+        return fitsXML(*text);
+    if (auto* array = value.asArray())
+        return std::all_of(array->begin(), array->end(), [](auto& item) { return isWritableAsXML(item); });
+    if (auto* dictionary = value.asDictionary())
+        return isDictionaryWritableAsXML(*dictionary);
+    return true;
+}
+
 bool writeToFile(const PlistDictionary& dictionary, std::string_view devicePath)
 {
+    if (!isDictionaryWritableAsXML(dictionary))
+        return false;
     std::string out(documentStart);
     appendDictionary(out, dictionary, 0, {});
     out += '\n';

@@ -118,6 +118,9 @@ std::optional<PlistValue> parseBinary(std::string_view bytes);
 
 // The XML form that writers produce.
 std::string serializeXML(const PlistValue&);
+// False when some text (a string or a key) holds a NUL character: XML cannot carry one, so
+// no reader would get the file back. A binary property list can hold one.
+bool isWritableAsXML(const PlistValue&);
 
 // File times come from a coarse clock, so a file changed shortly before it was read could
 // change again without its identity changing. Such a file is read afresh at every call until
@@ -132,7 +135,8 @@ std::shared_ptr<const PlistDictionary> dictionaryWithContentsOfFile(std::string_
 
 // NSDictionary writeToFile:atomically: with YES: XML, written to a temporary file in the same
 // folder, flushed, then renamed over the old file. Returns false and leaves the old file whole
-// (and no temporary file behind) when any step fails.
+// (and no temporary file behind) when any step fails, and also when the dictionary is not
+// writable as XML: a file that no reader could read back must not replace a good one.
 bool writeToFile(const PlistDictionary&, std::string_view devicePath);
 
 }

@@ -24,6 +24,15 @@ RunLoop::RunLoop()
     }
 }
 
+RunLoop::~RunLoop()
+{
+    // A timer still pending at exit may own what it calls, and dropping that can reach back
+    // here to cancel the timer: take the timers out of the loop before they go.
+    auto timers = std::move(m_timers);
+    m_timers.clear();
+    timers.clear();
+}
+
 void RunLoop::addSource(int fd, int priority, std::function<void()> onReadable)
 {
     removeSource(fd);

@@ -42,6 +42,7 @@ public:
 
 private:
     RunLoop();
+    ~RunLoop();
     void drainMainQueue();
     bool serveReadySources(int timeoutMilliseconds, int minimumPriority);
 

@@ -21,6 +21,19 @@ int& savedPictures()
     return count;
 }
 
+bool isPictureName(const std::string& name)
+{
+    std::string lower;
+    for (char c : name)
+        lower += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    for (const char* extension : { ".jpg", ".jpeg", ".png", ".gif", ".heic", ".bmp", ".tif", ".tiff" })
+        if (lower.ends_with(extension))
+            return true;
+    return false;
+}
+
+}
+
 // One picture of the grid: it picks itself when tapped.
 class UIImagePickerCell : public UIControl {
 public:
@@ -80,19 +93,6 @@ public:
 private:
     std::weak_ptr<UIImagePickerController> m_picker;
 };
-
-bool isPictureName(const std::string& name)
-{
-    std::string lower;
-    for (char c : name)
-        lower += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    for (const char* extension : { ".jpg", ".jpeg", ".png", ".gif", ".heic", ".bmp", ".tif", ".tiff" })
-        if (lower.ends_with(extension))
-            return true;
-    return false;
-}
-
-}
 
 UIImagePickerController::UIImagePickerController() = default;
 

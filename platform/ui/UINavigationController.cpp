@@ -15,6 +15,8 @@ constexpr double titleFontSize = 17;
 const UIColor barColor = UIColor::colorWithRGBA(0.97, 0.97, 0.97, 1);
 const UIColor hairlineColor = UIColor::colorWithRGBA(0.7, 0.7, 0.72, 1);
 
+}
+
 // The navigation controller's own view: it tells the views inside which bar covers them.
 class UILayoutContainerView : public UIView {
 public:
@@ -34,7 +36,7 @@ protected:
 };
 
 // The bar's background: it reaches up behind the status bar and ends in a hairline.
-class UIBarBackground : public UIView {
+class UINavigationBarBackground : public UIView {
 public:
     using UIView::UIView;
     void drawRect(CGContextRef context, CGRect) override
@@ -48,9 +50,9 @@ public:
 };
 
 // The back button: a chevron and the title of the screen it goes back to.
-class UINavigationBackButton : public UIButton {
+class UINavigationBarBackButton : public UIButton {
 public:
-    UINavigationBackButton()
+    UINavigationBarBackButton()
         : UIButton({}, UIButtonType::System)
     {
     }
@@ -81,8 +83,6 @@ public:
         NSStringDrawInRect(context, currentTitle().value_or(""), { { backChevronWidth, mid - size.height / 2 }, { bounds().size.width - backChevronWidth, size.height } }, text);
     }
 };
-
-}
 
 UIBarButtonItem::UIBarButtonItem(std::shared_ptr<UIView> customView)
     : m_customView(std::move(customView))
@@ -130,12 +130,11 @@ std::shared_ptr<UIView> UIBarButtonItem::barView()
 UINavigationBar::UINavigationBar(CGRect frame)
     : UIView(frame)
     , m_titleLabel(std::make_shared<UILabel>())
-    , m_backButton(std::make_shared<UINavigationBackButton>())
-    , m_background(std::make_shared<UIBarBackground>(CGRect {}))
+    , m_backButton(std::make_shared<UINavigationBarBackButton>())
+    , m_background(std::make_shared<UINavigationBarBackground>(CGRect {}))
 {
     m_titleLabel->setFont(UIFont::boldSystemFontOfSize(titleFontSize));
     m_titleLabel->setTextAlignment(NSTextAlignment::Center);
-    addSubview(m_titleLabel);
     m_backButton->setHidden(true);
     m_backButton->addAction([this](UIControl&) {
         if (onBack)

@@ -289,13 +289,6 @@ TEST(PropertyList, everyTypeSurvivesXMLAndBinaryRoundTrips)
     EXPECT_EQ(*fromBinary, original);
 }
 
-TEST(PropertyList, aNulCharacterIsDroppedSoTheXMLStaysReadable)
-{
-    auto read = PropertyList::parse(PropertyList::serializeXML(PlistArray { std::string("a\0b", 3) }));
-    ASSERT_TRUE(read);
-    EXPECT_EQ(*read, PlistValue(PlistArray { "ab" }));
-}
-
 TEST(PropertyList, bothXMLReadersAgreeOnWhatIsWritten)
 {
     auto text = PropertyList::serializeXML(everyType());
@@ -429,6 +422,18 @@ INSTANTIATE_TEST_SUITE_P(FileSystem, FailedWrite,
             return "FailedRename";
         }
     });
+
+TEST_F(PropertyListFiles, aTextThatXMLCannotCarryIsNotWrittenOverAGoodFile)
+{
+    // A binary store may hold a NUL inside a (UTF-16) text; written back as XML nobody could read it.
+    writeRaw(handMadeBinary({ "\xD2" + reference(1) + reference(2) + reference(3) + reference(4), "\x55value",
+        "\x53" "app", "\x53old", std::string("\x63\0a\0\0\0b", 7) }));
+    auto read = PropertyList::dictionaryWithContentsOfFile(storePath);
+    ASSERT_NE(read, nullptr);
+    EXPECT_FALSE(PropertyList::writeToFile(*read, storePath));
+    EXPECT_FALSE(PropertyList::writeToFile({ { "value", std::string("a\0b", 3) } }, storePath));
+    EXPECT_EQ(storeValue(), "old");
+}
 
 TEST_F(PropertyListFiles, writingIntoAMissingFolderFailsCleanly)
 {

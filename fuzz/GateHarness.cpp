@@ -1,0 +1,87 @@
+#include "fuzz/GateHarness.h"
+
+#include "fuzz/FuzzDevice.h"
+#include "hosts/springboard/LockScreens.h"
+#include "platform/foundation/Clock.h"
+#include "platform/foundation/RunLoop.h"
+#include "platform/notify/NotifyCenter.h"
+#include "platform/springboard/SpringBoard.h"
+
+#include <dlfcn.h>
+
+namespace GateHarness {
+
+void load()
+{
+    static bool loaded = [] {
+        FuzzDevice::root();
+        Clock::setVirtual(1767225600);
+        SpringBoard::registerClasses();
+        if (!::dlopen(QUILLMOOR_GATE_LIBRARY, RTLD_NOW | RTLD_LOCAL))
+            FuzzDevice::fail(std::string("cannot load the gate: ") + ::dlerror());
+        return true;
+    }();
+    (void)loaded;
+}
+
+std::vector<std::string> appearFresh(const std::string& bundleIdentifier)
+{
+    auto scene = std::make_shared<SBApplicationSceneViewController>(std::make_shared<SBApplication>(bundleIdentifier));
+    msgSend<void(bool)>(scene.get(), "viewDidAppear:", true);
+    RunLoop::main().runUntilIdle();
+    return lockScreensOver(*scene);
+}
+
+void postChangeNotification()
+{
+    CFNotificationCenterPostNotification(CFNotificationCenterGetDarwinNotifyCenter(), "com.apple.Quillmoor", nullptr, nullptr, true);
+    RunLoop::main().runUntilIdle();
+}
+
+namespace {
+
+Reference::Value modelValue(const PlistValue& value)
+{
+    if (auto* text = value.asString())
+        return Reference::Value::string(*text);
+    if (auto* flag = value.asBool())
+        return Reference::Value::boolean(*flag);
+    if (auto* integer = value.asInteger())
+        return Reference::Value::number(*integer);
+    if (auto* real = value.asReal())
+        return Reference::Value::decimal(*real);
+    return Reference::Value::other();
+}
+
+}
+
+Reference::File modelFile(std::string_view bytes)
+{
+    auto parsed = PropertyList::parse(bytes);
+    if (!parsed || !parsed->isDictionary())
+        return std::nullopt;
+    Reference::Dictionary dictionary;
+    for (auto& [key, value] : *parsed->asDictionary())
+        dictionary[key] = modelValue(value);
+    return dictionary;
+}
+
+std::vector<std::string> kinds(const std::vector<Reference::Lock>& locks)
+{
+    std::vector<std::string> names;
+    for (auto lock : locks)
+        names.push_back(Reference::name(lock));
+    return names;
+}
+
+std::string describe(const std::vector<std::string>& kinds)
+{
+    if (kinds.empty())
+        return "nothing";
+    std::string text;
+    for (auto& kind : kinds)
+        text += (text.empty() ? "" : " ") + kind;
+    return text;
+}
+
+}

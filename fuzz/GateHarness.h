@@ -1,0 +1,26 @@
+#pragma once
+
+#include "platform/foundation/PropertyList.h"
+#include "tests/model/ReferenceGate.h"
+
+#include <string>
+#include <vector>
+
+// The launch gate as the home screen holds it, in this process: the home screen's classes, the
+// gate injected with dlopen, scene controllers that come on screen. Fuzz targets feed it files.
+namespace GateHarness {
+
+// Once per process: device root, home-screen classes, the injected gate.
+void load();
+// A new scene controller for the app comes on screen; the kinds of the lock screens over it,
+// bottom to top.
+std::vector<std::string> appearFresh(const std::string& bundleIdentifier);
+// The change notification, posted and delivered.
+void postChangeNotification();
+
+// What the reference model makes of a file's contents.
+Reference::File modelFile(std::string_view bytes);
+std::vector<std::string> kinds(const std::vector<Reference::Lock>&);
+std::string describe(const std::vector<std::string>& kinds);
+
+}

@@ -1,0 +1,52 @@
+// Any bytes as the settings store, read the way the launch gate reads it: the change
+// notification reloads the configuration, then apps come on screen. The home screen must
+// survive, and every app must be covered exactly as the reference model says: a file that
+// cannot be read locks nothing, and a locked app always gets its lock screen.
+#include "fuzz/FuzzDevice.h"
+#include "fuzz/GateHarness.h"
+#include "platform/foundation/FileSystem.h"
+
+namespace {
+
+constexpr const char* storePath = "/var/mobile/Library/Preferences/com.apple.quillmoor.plist";
+constexpr const char* timesPath = "/var/mobile/Library/Preferences/com.apple.QuillmoorTime.plist";
+
+Reference::Gate& model()
+{
+    static Reference::Gate gate;
+    return gate;
+}
+
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+{
+    GateHarness::load();
+    auto bytes = FuzzDevice::text(data, size);
+    if (!FileSystem::writeFileAtomically(storePath, bytes))
+        FuzzDevice::fail("cannot write the settings store");
+    FileSystem::removeItem(timesPath);
+
+    auto& gate = model();
+    gate.store = GateHarness::modelFile(bytes);
+    gate.times.reset();
+    bool observing = gate.observing();
+    GateHarness::postChangeNotification();
+    if (observing)
+        gate.changeNotification();
+
+    std::vector<std::string> apps { "com.example.notes", "com.example.bank" };
+    if (gate.store)
+        for (auto& [key, value] : *gate.store)
+            if (apps.size() < 8)
+                apps.push_back(key);
+    for (auto& app : apps) {
+        gate.forgetScenes();
+        gate.appear(app);
+        auto expected = GateHarness::kinds(gate.covers(app));
+        auto seen = GateHarness::appearFresh(app);
+        if (seen != expected)
+            FuzzDevice::fail(app + " is covered by " + GateHarness::describe(seen) + ", the model says " + GateHarness::describe(expected));
+    }
+    return 0;
+}

@@ -1,0 +1,63 @@
+// Any bytes as the unlock-time store, read the way the launch gate reads it at every
+// appearance of a locked app: whatever the file holds, an app is spared only by a whole unlock
+// moment in the past that is younger than the memory-unlock time, as the reference model says.
+#include "fuzz/FuzzDevice.h"
+#include "fuzz/GateHarness.h"
+#include "platform/foundation/Clock.h"
+#include "platform/foundation/FileSystem.h"
+#include "platform/foundation/PropertyList.h"
+
+namespace {
+
+constexpr const char* storePath = "/var/mobile/Library/Preferences/com.apple.quillmoor.plist";
+constexpr const char* timesPath = "/var/mobile/Library/Preferences/com.apple.QuillmoorTime.plist";
+
+const char* const lockedApps[] = { "com.example.notes", "com.example.bank", "com.example.mail" };
+
+Reference::Gate& model()
+{
+    static Reference::Gate gate = [] {
+        // Every app of the list is locked behind the pattern, and spared for 30 seconds.
+        PlistDictionary store {
+            { "AllLockOn", "yes" },
+            { "CirclePassWordOn", "yes" },
+            { "SaveLockTime", "30" },
+        };
+        for (auto* app : lockedApps)
+            store[app] = true;
+        if (!PropertyList::writeToFile(store, storePath))
+            FuzzDevice::fail("cannot write the settings store");
+        Reference::Gate fresh;
+        fresh.store = GateHarness::modelFile(PropertyList::serializeXML(PlistValue(store)));
+        return fresh;
+    }();
+    return gate;
+}
+
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+{
+    GateHarness::load();
+    auto& gate = model();
+    auto bytes = FuzzDevice::text(data, size);
+    if (!FileSystem::writeFileAtomically(timesPath, bytes))
+        FuzzDevice::fail("cannot write the unlock-time store");
+    gate.times = GateHarness::modelFile(bytes);
+
+    // Clocks around the moments that files usually hold, one of them set by the input's length.
+    for (double offset : { 10.0, static_cast<double>(size % 97) - 48.5 }) {
+        gate.now = 1767225600 + offset;
+        Clock::setVirtual(gate.now);
+        for (auto* app : lockedApps) {
+            gate.forgetScenes();
+            gate.appear(app);
+            auto expected = GateHarness::kinds(gate.covers(app));
+            auto seen = GateHarness::appearFresh(app);
+            if (seen != expected)
+                FuzzDevice::fail(std::string(app) + " is covered by " + GateHarness::describe(seen) + ", the model says "
+                    + GateHarness::describe(expected));
+        }
+    }
+    return 0;
+}

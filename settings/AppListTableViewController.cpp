@@ -1,0 +1,197 @@
+#include "AppListTableViewController.h"
+
+#include "FLStatusBarHeight.h"
+
+#include "platform/foundation/NSArray.h"
+#include "platform/ui/UIScreen.h"
+#include "shared/LanguageManager.h"
+#include "shared/SettingsStore.h"
+
+#include <algorithm>
+#include <cctype>
+#include <iterator>
+
+namespace {
+
+std::string text(std::string_view chinese) { return LanguageManager::getLanguageString(chinese); }
+
+std::string lowercase(std::string value)
+{
+    std::transform(value.begin(), value.end(), value.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    return value;
+}
+
+constexpr double navigationBarHeight = 44;
+constexpr double searchBarHeight = 40;
+
+}
+
+bool AppListTableViewController::AppRecord::matches(const std::string& lowercaseQuery) const
+{
+    return lowercase(localizedName).find(lowercaseQuery) != std::string::npos || lowercase(itemName).find(lowercaseQuery) != std::string::npos;
+}
+
+std::vector<AppListTableViewController::AppRecord> AppListTableViewController::allInstalledApplications()
+{
+    // A private interface of the system, reached by name and spoken to by message sends only.
+    std::vector<AppRecord> records;
+    Class workspaceClass = objc_getClass("LSApplicationWorkspace");
+    Class proxyClass = objc_getClass("LSApplicationProxy");
+    if (!workspaceClass || !proxyClass)
+        return records;
+    try {
+        auto workspace = msgSend<std::shared_ptr<NSObject>()>(workspaceClass->classObject(), "defaultWorkspace");
+        if (!workspace)
+            return records;
+        auto applications = msgSend<std::shared_ptr<NSArray>()>(workspace.get(), "allInstalledApplications");
+        if (!applications)
+            return records;
+        for (auto& application : *applications) {
+            if (!application || !object_isKindOfClass(application.get(), proxyClass))
+                continue;
+            records.push_back({ msgSend<NSString()>(application.get(), "applicationIdentifier"),
+                msgSend<NSString()>(application.get(), "localizedName"), msgSend<NSString()>(application.get(), "itemName") });
+        }
+    } catch (const ObjCException&) {
+        // A registry that does not answer as expected lists nothing rather than taking the Settings app down.
+    }
+    return records;
+}
+
+void AppListTableViewController::viewDidLoad()
+{
+    UIViewController::viewDidLoad();
+    setTitle(text("开启应用锁"));
+    m_appListDic.clear();
+    m_switchArray.clear();
+    installedApplications();
+    view()->addSubview(searchBar());
+    view()->addSubview(tableView());
+    view()->setBackgroundColor(UIColor::whiteColor());
+    tableView()->setBackgroundColor(UIColor::whiteColor());
+}
+
+std::shared_ptr<UISearchBar> AppListTableViewController::searchBar()
+{
+    if (!m_searchBar) {
+        double width = UIScreen::mainScreen().bounds().size.width;
+        m_searchBar = std::make_shared<UISearchBar>(CGRectMake(0, FLStatusBarHeight() + navigationBarHeight, width, searchBarHeight));
+        m_searchBar->setSearchBarStyle(UISearchBarStyle::Prominent);
+        m_searchBar->setTintColor(std::nullopt);
+        m_searchBar->setPlaceholder(text("输入名称搜索App"));
+        m_searchBar->setDelegate(this);
+    }
+    return m_searchBar;
+}
+
+std::shared_ptr<UITableView> AppListTableViewController::tableView()
+{
+    if (!m_tableView) {
+        double top = FLStatusBarHeight() + navigationBarHeight + searchBarHeight;
+        double width = UIScreen::mainScreen().bounds().size.width;
+        m_tableView = std::make_shared<UITableView>(CGRectMake(0, top, width, view()->bounds().size.height - top), UITableViewStyle::Grouped);
+        m_tableView->setBackgroundColor(UIColor::whiteColor());
+        m_tableView->registerClass<UITableViewCell>("cell");
+        m_tableView->setDataSource(this);
+        m_tableView->setDelegate(this);
+    }
+    return m_tableView;
+}
+
+void AppListTableViewController::installedApplications()
+{
+    for (auto& record : allInstalledApplications())
+        if (record.isUsable())
+            m_appListDic[record.name()] = record.applicationIdentifier;
+    tableView()->reloadData();
+}
+
+long AppListTableViewController::numberOfSectionsInTableView(UITableView*) { return 1; }
+
+long AppListTableViewController::numberOfRowsInSection(UITableView*, long) { return static_cast<long>(m_appListDic.size()); }
+
+std::optional<std::string> AppListTableViewController::titleForHeaderInSection(UITableView*, long)
+{
+    return text("开启App锁(没见过的App请勿加锁以免影响系统正常运行)");
+}
+
+std::optional<std::string> AppListTableViewController::bundleIdentifierAtRow(long row) const
+{
+    if (row < 0 || row >= static_cast<long>(m_appListDic.size()))
+        return std::nullopt;
+    return std::next(m_appListDic.begin(), row)->second;
+}
+
+std::shared_ptr<UITableViewCell> AppListTableViewController::cellForRowAtIndexPath(UITableView* table, NSIndexPath indexPath)
+{
+    auto store = SettingsStore::load();
+    auto cell = table ? table->dequeueReusableCellWithIdentifier("cell") : nullptr;
+    if (!cell)
+        cell = std::make_shared<UITableViewCell>(UITableViewCellStyle::Default, "cell");
+    cell->setSelectionStyle(UITableViewCellSelectionStyle::None);
+    auto identifier = bundleIdentifierAtRow(indexPath.row);
+    cell->textLabel()->setText(identifier ? std::next(m_appListDic.begin(), indexPath.row)->first : std::string());
+
+    auto control = std::make_shared<UISwitch>();
+    control->setTag(indexPath.row);
+    control->setOn(identifier && SettingsStore::truthValue(SettingsStore::valueForKey(store.get(), *identifier)));
+    control->addTarget(this, &AppListTableViewController::switchAction, UIControlEvents::ValueChanged);
+    m_switchArray.push_back(control);
+    cell->setAccessoryView(control);
+    return cell;
+}
+
+void AppListTableViewController::switchAction(UISwitch* sender)
+{
+    if (!sender)
+        return;
+    auto identifier = bundleIdentifierAtRow(sender->tag());
+    if (!identifier)
+        return;
+    auto stored = SettingsStore::load();
+    PlistDictionary dic = stored ? *stored : PlistDictionary {};
+    dic[*identifier] = PlistValue(sender->isOn());
+    // The switch shows what the file holds: a write that failed puts it back.
+    if (!PropertyList::writeToFile(dic, SettingsStore::path))
+        sender->setOn(!sender->isOn());
+}
+
+bool AppListTableViewController::searchBarShouldBeginEditing(UISearchBar* bar)
+{
+    if (bar)
+        bar->setShowsCancelButton(true, true);
+    return true;
+}
+
+bool AppListTableViewController::searchBarShouldEndEditing(UISearchBar* bar)
+{
+    if (bar)
+        bar->setShowsCancelButton(false, true);
+    return true;
+}
+
+void AppListTableViewController::searchBarCancelButtonClicked(UISearchBar* bar)
+{
+    if (bar)
+        bar->resignFirstResponder();
+}
+
+void AppListTableViewController::textDidChange(UISearchBar*, const std::string& searchText)
+{
+    if (searchText.empty())
+        installedApplications();
+}
+
+void AppListTableViewController::searchBarSearchButtonClicked(UISearchBar* bar)
+{
+    if (!bar)
+        return;
+    std::string query = lowercase(bar->text());
+    if (query.empty())
+        return;
+    m_appListDic.clear();
+    for (auto& record : allInstalledApplications())
+        if (record.isUsable() && record.matches(query))
+            m_appListDic[record.name()] = record.applicationIdentifier;
+    tableView()->reloadData();
+}

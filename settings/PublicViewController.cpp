@@ -1,0 +1,49 @@
+#include "PublicViewController.h"
+
+#include "ADPrefsHelper.h"
+#include "MessageAlert.h"
+
+#include "platform/ui/UIAlertController.h"
+#include "platform/ui/UIImagePickerController.h"
+#include "shared/LanguageManager.h"
+
+void PublicViewController::viewDidLoad()
+{
+    InformationPage::viewDidLoad();
+    imageView()->setImage(ADPrefsHelper::imageNamed(m_isPublic ? publicPicture : socialPicture));
+    descLabel()->setText(m_isPublic ? publicText : socialText);
+
+    imageView()->setUserInteractionEnabled(true);
+    auto press = std::make_shared<UILongPressGestureRecognizer>(this, &PublicViewController::handleLongPress);
+    press->setMinimumPressDuration(0.5);
+    press->shouldBegin = [](UIGestureRecognizer&) { return true; };
+    imageView()->addGestureRecognizer(press);
+}
+
+void PublicViewController::handleLongPress(UILongPressGestureRecognizer* press)
+{
+    // One alert per press: the press reports again when it moves and when it ends.
+    if (press && press->state() != UIGestureRecognizerState::Began)
+        return;
+    auto alert = UIAlertController::alertControllerWithTitle("保存图片", "是否保存该图片到相册", UIAlertControllerStyle::Alert);
+    alert->addAction(UIAlertAction::actionWithTitle(LanguageManager::getLanguageString("取消"), UIAlertActionStyle::Cancel));
+    std::weak_ptr<PublicViewController> weakSelf = std::static_pointer_cast<PublicViewController>(sharedFromThis());
+    alert->addAction(UIAlertAction::actionWithTitle(LanguageManager::getLanguageString("确定"), UIAlertActionStyle::Default, [weakSelf](UIAlertAction*) {
+        if (auto self = weakSelf.lock())
+            self->saveImageToAlbum();
+    }));
+    presentViewController(alert, true);
+}
+
+void PublicViewController::saveImageToAlbum()
+{
+    auto picture = ADPrefsHelper::imageNamed(m_isPublic ? publicPicture : socialPicture);
+    if (!picture)
+        return;
+    std::weak_ptr<PublicViewController> weakSelf = std::static_pointer_cast<PublicViewController>(sharedFromThis());
+    // The album's report is not examined: it has saved or the platform has told the user why not.
+    UIImageWriteToSavedPhotosAlbum(picture, [weakSelf](UIImage*, std::shared_ptr<NSError>) {
+        if (auto self = weakSelf.lock())
+            showMessageAlert(*self, LanguageManager::getLanguageString("保存成功"), std::nullopt);
+    });
+}

@@ -1,0 +1,252 @@
+#include "QMRPreferencesController.h"
+
+#include "AboutViewController.h"
+#include "AppListTableViewController.h"
+#include "MessageAlert.h"
+#include "PublicViewController.h"
+#include "QuestionTableViewController.h"
+
+#include "platform/foundation/UserDefaults.h"
+#include "platform/ui/UIAlertController.h"
+#include "platform/ui/UIApplication.h"
+#include "platform/ui/UINavigationController.h"
+#include "platform/ui/UITextField.h"
+#include "shared/LanguageManager.h"
+
+namespace {
+
+std::string text(std::string_view chinese) { return LanguageManager::getLanguageString(chinese); }
+
+// The maker's accounts and site (rows 1 to 3 of "Follow the author"); names, not table texts.
+constexpr const char* publicAccountRow = "微信公众号：Quillmoor";
+constexpr const char* socialAccountRow = "微博：@Quillmoor";
+constexpr const char* websiteRow = "quillmoor.example";
+
+}
+
+void QMRPreferencesController::viewDidLoad()
+{
+    PSViewController::viewDidLoad();
+    setTitle(text("App锁"));
+    m_pwArray.clear();
+    view()->addSubview(tableView());
+}
+
+std::shared_ptr<UITableView> QMRPreferencesController::tableView()
+{
+    if (!m_tableView) {
+        m_tableView = std::make_shared<UITableView>(view()->bounds(), UITableViewStyle::Grouped);
+        m_tableView->setBackgroundColor(UIColor::whiteColor());
+        m_tableView->setDataSource(this);
+        m_tableView->setDelegate(this);
+    }
+    return m_tableView;
+}
+
+long QMRPreferencesController::numberOfSectionsInTableView(UITableView*) { return 5; }
+
+long QMRPreferencesController::numberOfRowsInSection(UITableView*, long section)
+{
+    static constexpr long rows[] = { 1, 1, 2, 4, 1 };
+    return section >= 0 && section < 5 ? rows[section] : 0;
+}
+
+std::optional<std::string> QMRPreferencesController::titleForHeaderInSection(UITableView*, long section)
+{
+    switch (section) {
+    case 0: return text("应用锁设置");
+    case 1: return text("设置开启应用锁的应用");
+    case 2: return text("该应用密码设置(防止别人修改)");
+    case 3: return text("关注作者");
+    case 4: return text("修改语言");
+    }
+    return std::nullopt;
+}
+
+std::shared_ptr<UITableViewCell> QMRPreferencesController::cellForRowAtIndexPath(UITableView*, NSIndexPath indexPath)
+{
+    auto cell = std::make_shared<UITableViewCell>(UITableViewCellStyle::Value1, "cell");
+    cell->setSelectionStyle(UITableViewCellSelectionStyle::None);
+    std::string title;
+    switch (indexPath.section) {
+    case 0: title = text("应用锁设置"); break;
+    case 1: title = text("开启应用锁"); break;
+    case 2: title = indexPath.row == 0 ? text("设置密码") : text("关闭密码"); break;
+    case 3: {
+        const std::string rows[] = { text("联系作者"), publicAccountRow, socialAccountRow, websiteRow };
+        title = indexPath.row >= 0 && indexPath.row < 4 ? rows[indexPath.row] : std::string();
+        break;
+    }
+    case 4: title = text("修改语言"); break;
+    }
+    cell->textLabel()->setText(title);
+    return cell;
+}
+
+void QMRPreferencesController::didSelectRowAtIndexPath(UITableView*, NSIndexPath indexPath)
+{
+    switch (indexPath.section) {
+    case 0: pushGuarded(std::make_shared<QuestionTableViewController>()); return;
+    case 1: pushGuarded(std::make_shared<AppListTableViewController>()); return;
+    case 2:
+        if (indexPath.row == 0)
+            setPassword();
+        else
+            disablePassword();
+        return;
+    case 3:
+        if (indexPath.row == 0) {
+            push(std::make_shared<AboutViewController>());
+        } else if (indexPath.row == 1 || indexPath.row == 2) {
+            auto page = std::make_shared<PublicViewController>();
+            page->setIsPublic(indexPath.row == 1);
+            push(page);
+        } else {
+            UIApplication::sharedApplication().openURL(websiteAddress);
+        }
+        return;
+    case 4: chooseLanguage(indexPath); return;
+    }
+}
+
+void QMRPreferencesController::showAlertVcTitle(const std::string& title, std::optional<std::string> detailMes)
+{
+    showMessageAlert(*this, title, std::move(detailMes));
+}
+
+void QMRPreferencesController::showAlertVcTitle(const std::string& title, std::optional<std::string> detailMes,
+    std::optional<std::string> shoudleSureString, std::function<void(bool)> completeBlock)
+{
+    auto alert = UIAlertController::alertControllerWithTitle(title, std::move(detailMes), UIAlertControllerStyle::Alert);
+    alert->addTextFieldWithConfigurationHandler([](UITextField* field) {
+        field->setSecureTextEntry(true);
+        field->setKeyboardType(UIKeyboardType::PhonePad);
+    });
+    std::weak_ptr<QMRPreferencesController> weakSelf = std::static_pointer_cast<QMRPreferencesController>(sharedFromThis());
+    alert->addAction(UIAlertAction::actionWithTitle(text("取消"), UIAlertActionStyle::Cancel, [weakSelf](UIAlertAction*) {
+        if (auto self = weakSelf.lock())
+            self->m_pwArray.clear();
+    }));
+    std::weak_ptr<UIAlertController> weakAlert = alert;
+    alert->addAction(UIAlertAction::actionWithTitle(text("确定"), UIAlertActionStyle::Default,
+        [weakSelf, weakAlert, shoudleSureString, completeBlock](UIAlertAction*) {
+            auto self = weakSelf.lock();
+            if (!self)
+                return;
+            std::string typed;
+            if (auto dialog = weakAlert.lock(); dialog && !dialog->textFields().empty())
+                typed = dialog->textFields().front()->text();
+            self->m_pwArray.push_back(typed);
+            bool matches = shoudleSureString && typed == *shoudleSureString;
+            if (completeBlock)
+                completeBlock(matches);
+        }));
+    presentViewController(alert, true);
+}
+
+std::optional<std::string> QMRPreferencesController::storedPassword()
+{
+    return NSUserDefaults::standardUserDefaults().stringForKey(passwordKey);
+}
+
+void QMRPreferencesController::afterPasswordCheck(const std::string& dialogTitle, std::function<void()> action)
+{
+    auto password = storedPassword();
+    if (!password) {
+        action();
+        return;
+    }
+    std::weak_ptr<QMRPreferencesController> weakSelf = std::static_pointer_cast<QMRPreferencesController>(sharedFromThis());
+    showAlertVcTitle(dialogTitle, std::nullopt, password, [weakSelf, action](bool matches) {
+        auto self = weakSelf.lock();
+        if (!self)
+            return;
+        if (matches)
+            action();
+        else
+            self->showAlertVcTitle(text("密码错误"), std::nullopt);
+    });
+}
+
+void QMRPreferencesController::pushGuarded(std::shared_ptr<UIViewController> screen)
+{
+    std::weak_ptr<QMRPreferencesController> weakSelf = std::static_pointer_cast<QMRPreferencesController>(sharedFromThis());
+    afterPasswordCheck(text("请输入密码"), [weakSelf, screen] {
+        if (auto self = weakSelf.lock())
+            self->push(screen);
+    });
+}
+
+void QMRPreferencesController::setPassword()
+{
+    std::weak_ptr<QMRPreferencesController> weakSelf = std::static_pointer_cast<QMRPreferencesController>(sharedFromThis());
+    afterPasswordCheck(text("请输入密码"), [weakSelf] {
+        if (auto self = weakSelf.lock())
+            self->runNewPasswordSequence();
+    });
+}
+
+void QMRPreferencesController::runNewPasswordSequence()
+{
+    m_pwArray.clear();
+    std::weak_ptr<QMRPreferencesController> weakSelf = std::static_pointer_cast<QMRPreferencesController>(sharedFromThis());
+    // Whatever the first dialog confirms becomes the reference; its comparison result is moot.
+    showAlertVcTitle(text("设置新密码"), std::nullopt, std::nullopt, [weakSelf](bool) {
+        auto self = weakSelf.lock();
+        if (!self || self->m_pwArray.empty())
+            return;
+        self->showAlertVcTitle(text("再次输入密码"), std::nullopt, self->m_pwArray.front(), [weakSelf](bool matches) {
+            auto strong = weakSelf.lock();
+            if (!strong || strong->m_pwArray.empty())
+                return;
+            std::string first = strong->m_pwArray.front();
+            if (!matches) {
+                // The first entry is shown in clear so the user sees what they typed.
+                strong->showAlertVcTitle(text("两次密码输入不一致，请重新设置"), first);
+                return;
+            }
+            NSUserDefaults::standardUserDefaults().setObject(PlistValue(first), passwordKey);
+            strong->showAlertVcTitle(text("密码设置完成"), std::nullopt);
+        });
+    });
+}
+
+void QMRPreferencesController::disablePassword()
+{
+    if (!storedPassword()) {
+        showAlertVcTitle(text("已关闭设置密码"), std::nullopt);
+        return;
+    }
+    std::weak_ptr<QMRPreferencesController> weakSelf = std::static_pointer_cast<QMRPreferencesController>(sharedFromThis());
+    afterPasswordCheck(text("请输入设置密码"), [weakSelf] {
+        auto self = weakSelf.lock();
+        if (!self)
+            return;
+        NSUserDefaults::standardUserDefaults().removeObjectForKey(passwordKey);
+        self->showAlertVcTitle(text("已关闭设置密码"), std::nullopt);
+    });
+}
+
+void QMRPreferencesController::chooseLanguage(NSIndexPath indexPath)
+{
+    auto sheet = UIAlertController::alertControllerWithTitle(text("修改语言"), std::nullopt, UIAlertControllerStyle::ActionSheet);
+    anchorActionSheet(*sheet, tableView()->cellForRowAtIndexPath(indexPath));
+    std::weak_ptr<QMRPreferencesController> weakSelf = std::static_pointer_cast<QMRPreferencesController>(sharedFromThis());
+    auto choose = [weakSelf](unsigned language) {
+        return [weakSelf, language](UIAlertAction*) {
+            LanguageManager::shareInstanced().setLanguageType(language);
+            if (auto self = weakSelf.lock())
+                self->tableView()->reloadData();
+        };
+    };
+    sheet->addAction(UIAlertAction::actionWithTitle(text("取消"), UIAlertActionStyle::Cancel));
+    sheet->addAction(UIAlertAction::actionWithTitle("English", UIAlertActionStyle::Default, choose(1)));
+    sheet->addAction(UIAlertAction::actionWithTitle(text("中文"), UIAlertActionStyle::Default, choose(0)));
+    presentViewController(sheet, true);
+}
+
+void QMRPreferencesController::push(std::shared_ptr<UIViewController> screen)
+{
+    if (auto navigation = navigationController())
+        navigation->pushViewController(std::move(screen), true);
+}

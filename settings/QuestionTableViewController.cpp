@@ -1,0 +1,329 @@
+#include "QuestionTableViewController.h"
+
+#include "MessageAlert.h"
+#include "Toast.h"
+
+#include "platform/foundation/FileManager.h"
+#include "platform/foundation/FileSystem.h"
+#include "platform/foundation/FoundationVersion.h"
+#include "platform/foundation/PlistDescription.h"
+#include "platform/foundation/SystemLog.h"
+#include "platform/notify/NotifyCenter.h"
+#include "platform/ui/UIAlertController.h"
+#include "platform/ui/UIImage.h"
+#include "platform/ui/UINavigationController.h"
+#include "platform/ui/UIScreen.h"
+#include "shared/CirclLockViewController.h"
+#include "shared/LanguageManager.h"
+#include "shared/SettingsStore.h"
+
+namespace {
+
+std::string text(std::string_view chinese) { return LanguageManager::getLanguageString(chinese); }
+
+// What the memory-unlock field shows for the stored value: a text as it is, a number in decimal.
+std::string memoryUnlockText(const PlistValue* value)
+{
+    if (!value)
+        return {};
+    if (auto* string = value->asString())
+        return *string;
+    if (value->isInteger() || value->isReal() || value->isBool())
+        return PropertyList::description(*value);
+    return {};
+}
+
+}
+
+void QuestionTableViewController::viewDidLoad()
+{
+    UIViewController::viewDidLoad();
+    setTitle(text("应用锁选择"));
+    navigationItem().setRightBarButtonItem(std::make_shared<UIBarButtonItem>(sureBtn()));
+    view()->addSubview(tableView());
+}
+
+std::shared_ptr<UITableView> QuestionTableViewController::tableView()
+{
+    if (!m_tableView) {
+        m_tableView = std::make_shared<UITableView>(view()->bounds(), UITableViewStyle::Grouped);
+        m_tableView->setBackgroundColor(UIColor::whiteColor());
+        m_tableView->setDataSource(this);
+        m_tableView->setDelegate(this);
+    }
+    return m_tableView;
+}
+
+std::shared_ptr<UIButton> QuestionTableViewController::sureBtn()
+{
+    if (!m_sureBtn) {
+        m_sureBtn = UIButton::buttonWithType(UIButtonType::Custom);
+        m_sureBtn->setTitle(text("保存"), UIControlState::Normal);
+        m_sureBtn->setTitleColor(UIColor::blackColor(), UIControlState::Normal);
+        m_sureBtn->sizeToFit();
+        m_sureBtn->addTarget(this, &QuestionTableViewController::saveBtnClick, UIControlEvents::TouchUpInside);
+    }
+    return m_sureBtn;
+}
+
+std::shared_ptr<UISwitch> QuestionTableViewController::makeSwitch()
+{
+    auto control = std::make_shared<UISwitch>();
+    control->addTarget(this, &QuestionTableViewController::switchBtnAction, UIControlEvents::ValueChanged);
+    return control;
+}
+
+std::shared_ptr<UISwitch> QuestionTableViewController::allLockOnBtn()
+{
+    if (!m_allLockOnBtn)
+        m_allLockOnBtn = makeSwitch();
+    return m_allLockOnBtn;
+}
+
+std::shared_ptr<UISwitch> QuestionTableViewController::circleSwitchBtn()
+{
+    if (!m_circleSwitchBtn)
+        m_circleSwitchBtn = makeSwitch();
+    return m_circleSwitchBtn;
+}
+
+std::shared_ptr<UISwitch> QuestionTableViewController::faceIDSwitchBtn()
+{
+    if (!m_faceIDSwitchBtn)
+        m_faceIDSwitchBtn = makeSwitch();
+    return m_faceIDSwitchBtn;
+}
+
+std::shared_ptr<UITextField> QuestionTableViewController::saveLockTextField()
+{
+    if (!m_saveLockTextField) {
+        m_saveLockTextField = std::make_shared<UITextField>();
+        m_saveLockTextField->setPlaceholder(text("记忆解锁时间(单位：秒)"));
+        m_saveLockTextField->setTextColor(UIColor::blackColor());
+        m_saveLockTextField->setFont(UIFont::systemFontOfSize(14));
+        m_saveLockTextField->setKeyboardType(UIKeyboardType::PhonePad);
+    }
+    return m_saveLockTextField;
+}
+
+long QuestionTableViewController::numberOfSectionsInTableView(UITableView*) { return 4; }
+
+long QuestionTableViewController::numberOfRowsInSection(UITableView*, long section)
+{
+    static constexpr long rows[] = { 1, 1, 4, 1 };
+    return section >= 0 && section < 4 ? rows[section] : 0;
+}
+
+std::optional<std::string> QuestionTableViewController::titleForHeaderInSection(UITableView*, long section)
+{
+    switch (section) {
+    case 0: return text("是否开启App锁，不开启则会直接打开App");
+    case 1: return text("记忆解锁时间，解锁后多久无需解锁");
+    case 2: return text("图形锁(如未设置密码，则任何图形都可解锁)");
+    case 3: return text("指纹/面容锁(系统未设置指纹面容则无法使用)");
+    }
+    return std::string();
+}
+
+std::shared_ptr<UITableViewCell> QuestionTableViewController::cellForRowAtIndexPath(UITableView*, NSIndexPath indexPath)
+{
+    auto store = SettingsStore::load();
+    auto cell = std::make_shared<UITableViewCell>(UITableViewCellStyle::Value1, "cell");
+    cell->setSelectionStyle(UITableViewCellSelectionStyle::None);
+
+    // A switch shows the stored "yes"; anything else leaves it as the user set it.
+    auto switchRow = [&](const char* title, const std::shared_ptr<UISwitch>& control, const char* key) {
+        cell->textLabel()->setText(text(title));
+        cell->setAccessoryView(control);
+        if (SettingsStore::isYes(SettingsStore::valueForKey(store.get(), key)))
+            control->setOn(true);
+    };
+
+    switch (indexPath.section) {
+    case 0: switchRow("开启App锁", allLockOnBtn(), SettingsStore::allLockOnKey); break;
+    case 1: {
+        cell->textLabel()->setText(text("记忆解锁"));
+        auto field = saveLockTextField();
+        field->setText(memoryUnlockText(SettingsStore::valueForKey(store.get(), SettingsStore::saveLockTimeKey)));
+        field->setFrame(CGRectMake(100, 0, UIScreen::mainScreen().bounds().size.width / 2, 45));
+        cell->addSubview(field);
+        break;
+    }
+    case 2:
+        switch (indexPath.row) {
+        case 0: switchRow("使用图形锁", circleSwitchBtn(), SettingsStore::circlePassWordOnKey); break;
+        case 1: cell->textLabel()->setText(text("设置密码")); break;
+        case 2: cell->textLabel()->setText(text("图形锁背景图")); break;
+        case 3: cell->textLabel()->setText(text("预览图形锁")); break;
+        }
+        break;
+    case 3: switchRow("使用指纹/面容", faceIDSwitchBtn(), SettingsStore::faceIDOnKey); break;
+    }
+    return cell;
+}
+
+void QuestionTableViewController::didSelectRowAtIndexPath(UITableView*, NSIndexPath indexPath)
+{
+    if (indexPath.section != 2)
+        return;
+    switch (indexPath.row) {
+    case 1: showPatternLock(true); break;
+    case 2: showBackgroundSheet(indexPath); break;
+    case 3: showPatternLock(false); break;
+    }
+}
+
+void QuestionTableViewController::switchBtnAction(UISwitch* sender)
+{
+    if (!sender)
+        return;
+    if (sender == m_circleSwitchBtn.get()) {
+        auto store = SettingsStore::load();
+        if (!SettingsStore::valueForKey(store.get(), SettingsStore::circlePassWordKey) && m_circlePwArray.empty()) {
+            showAlertVcTitle(text("请先设置密码"), std::nullopt);
+            circleSwitchBtn()->setOn(false);
+            return;
+        }
+        faceIDSwitchBtn()->setOn(false);
+        return;
+    }
+    if (sender == m_faceIDSwitchBtn.get()) {
+        // Systems before iOS 8 have no Touch ID interface at all.
+        if (NSFoundationVersionNumber < NSFoundationVersionNumber_iOS_8_0) {
+            makeToast(*view(), text("设备不支持Face ID及Touch ID"));
+            faceIDSwitchBtn()->setOn(false);
+            return;
+        }
+        circleSwitchBtn()->setOn(false);
+    }
+    // The master switch waits for Save.
+}
+
+void QuestionTableViewController::saveBtnClick()
+{
+    auto stored = SettingsStore::load();
+    PlistDictionary dic = stored ? *stored : PlistDictionary {};
+    dic[SettingsStore::saveLockTimeKey] = saveLockTextField()->text();
+    if (!m_circlePwArray.empty())
+        dic[SettingsStore::circlePassWordKey] = m_circlePwArray.front();
+    auto yesNo = [](const std::shared_ptr<UISwitch>& control) { return PlistValue(control->isOn() ? "yes" : "no"); };
+    dic[SettingsStore::circlePassWordOnKey] = yesNo(circleSwitchBtn());
+    dic[SettingsStore::faceIDOnKey] = yesNo(faceIDSwitchBtn());
+    dic[SettingsStore::allLockOnKey] = yesNo(allLockOnBtn());
+    NSLog("即将发送通知了" + PropertyList::description(PlistValue(dic)));
+
+    // The launch gate must not hear of a save that did not reach the file.
+    if (!PropertyList::writeToFile(dic, SettingsStore::path)) {
+        showAlertVcTitle(text("保存失败"), std::nullopt);
+        return;
+    }
+    CFNotificationCenterPostNotification(CFNotificationCenterGetDarwinNotifyCenter(), SettingsStore::changeNotification, nullptr, nullptr, true);
+    showAlertVcTitle(text("保存成功"), std::nullopt);
+}
+
+void QuestionTableViewController::showPatternLock(bool setMode)
+{
+    auto lock = std::make_shared<CirclLockViewController>();
+    std::weak_ptr<CirclLockViewController> weakLock = lock;
+    std::weak_ptr<QuestionTableViewController> weakSelf = std::static_pointer_cast<QuestionTableViewController>(sharedFromThis());
+    auto close = [weakLock] {
+        if (auto screen = weakLock.lock())
+            screen->dismissViewControllerAnimated(true);
+    };
+    if (setMode) {
+        lock->setCompleteBlock([weakSelf, weakLock, close](const std::string& pattern) {
+            auto self = weakSelf.lock();
+            auto screen = weakLock.lock();
+            if (!self || !screen)
+                return;
+            auto& pending = self->m_circlePwArray;
+            if (pending.empty()) {
+                pending.push_back(pattern);
+                screen->lockView()->noticeLable()->setText(text("请再绘制一次"));
+            } else if (pending.front() == pattern) {
+                close();
+            } else {
+                screen->lockView()->noticeLable()->setText(text("两次绘制不一致"));
+                pending.clear();
+            }
+        });
+        lock->setCancleBlock([weakSelf, close] {
+            if (auto self = weakSelf.lock())
+                self->m_circlePwArray.clear();
+            close();
+        });
+    } else {
+        lock->setCompleteBlock([close](const std::string&) { close(); });
+        lock->setCancleBlock(close);
+    }
+    lock->setModalPresentationStyle(UIModalPresentationStyle::OverFullScreen);
+    presentViewController(lock, true);
+}
+
+void QuestionTableViewController::showBackgroundSheet(NSIndexPath indexPath)
+{
+    auto sheet = UIAlertController::alertControllerWithTitle(text("背景图"), std::nullopt, UIAlertControllerStyle::ActionSheet);
+    anchorActionSheet(*sheet, tableView()->cellForRowAtIndexPath(indexPath));
+    std::weak_ptr<QuestionTableViewController> weakSelf = std::static_pointer_cast<QuestionTableViewController>(sharedFromThis());
+    sheet->addAction(UIAlertAction::actionWithTitle(text("从相册选择"), UIAlertActionStyle::Default, [weakSelf](UIAlertAction*) {
+        auto self = weakSelf.lock();
+        if (self && UIImagePickerController::isSourceTypeAvailable(UIImagePickerControllerSourceType::PhotoLibrary))
+            self->presentImagePickerController();
+    }));
+    sheet->addAction(UIAlertAction::actionWithTitle(text("移除背景图"), UIAlertActionStyle::Default, [weakSelf](UIAlertAction*) {
+        if (auto self = weakSelf.lock())
+            self->removeBackgroundPicture();
+    }));
+    sheet->addAction(UIAlertAction::actionWithTitle(text("取消"), UIAlertActionStyle::Cancel));
+    presentViewController(sheet, true);
+}
+
+void QuestionTableViewController::presentImagePickerController()
+{
+    auto picker = std::make_shared<UIImagePickerController>();
+    picker->setSourceType(UIImagePickerControllerSourceType::PhotoLibrary);
+    picker->setDelegate(this);
+    presentViewController(picker, true);
+}
+
+void QuestionTableViewController::makePictureDirectory()
+{
+    auto& files = NSFileManager::defaultManager();
+    if (!files.isExecutableFileAtPath(pictureDirectory))
+        files.createDirectoryAtPath(pictureDirectory, true);
+}
+
+void QuestionTableViewController::didFinishPickingMediaWithInfo(UIImagePickerController* picker, const UIImagePickerInfo& info)
+{
+    makePictureDirectory();
+    // A picture that cannot be encoded leaves the old background in place.
+    auto picked = info.find(UIImagePickerControllerOriginalImage);
+    auto image = picked == info.end() ? nullptr : std::dynamic_pointer_cast<UIImage>(picked->second);
+    std::string jpeg = UIImageJPEGRepresentation(image.get(), 1.0);
+    if (!jpeg.empty())
+        FileSystem::writeFileAtomically(backgroundPicturePath, jpeg);
+    if (picker)
+        picker->dismissViewControllerAnimated(true);
+}
+
+void QuestionTableViewController::imagePickerControllerDidCancel(UIImagePickerController* picker)
+{
+    if (picker)
+        picker->dismissViewControllerAnimated(true);
+}
+
+void QuestionTableViewController::removeBackgroundPicture()
+{
+    makePictureDirectory();
+    std::string error;
+    if (!NSFileManager::defaultManager().removeItemAtPath(backgroundPicturePath, &error)) {
+        showAlertVcTitle(text("移除背景失败"), text("可能未设置或者移除失败"));
+        return;
+    }
+    showAlertVcTitle(text("移除背景成功"), std::string());
+}
+
+void QuestionTableViewController::showAlertVcTitle(const std::string& title, std::optional<std::string> detailMes)
+{
+    showMessageAlert(*this, title, std::move(detailMes));
+}

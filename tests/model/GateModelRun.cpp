@@ -1,0 +1,345 @@
+// The model-based random test of the launch gate. For each seed it writes a random scenario of
+// store edits of every kind and type, notifications, app appearances, clock moves, device locks
+// and unlock-time edits, runs the reference model beside it to write, after every event, which
+// lock screens cover which app and what the unlock-time store holds, and plays the file through
+// `quillmoor run`. A seed that fails is printed, so it can join the kept list.
+//
+//   gate-model-run --quillmoor PATH [--events N] [--keep DIR] (--seed N... | --seeds FILE | --fresh)
+
+#include "hosts/common/ControlLine.h"
+#include "tests/model/ReferenceGate.h"
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <random>
+#include <sstream>
+#include <string>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+using Reference::Value;
+
+const std::vector<std::string> apps { "com.example.notes", "com.example.bank", "com.example.mail" };
+
+// Dots that lie exactly between two others: a straight stroke from one end to the other passes
+// through the middle dot and selects it too.
+int between(int a, int b)
+{
+    int ax = (a - 1) % 3, ay = (a - 1) / 3, bx = (b - 1) % 3, by = (b - 1) / 3;
+    if ((ax + bx) % 2 || (ay + by) % 2)
+        return 0;
+    return (ay + by) / 2 * 3 + (ax + bx) / 2 + 1;
+}
+
+class Generator {
+public:
+    explicit Generator(std::uint64_t seed)
+    {
+        std::seed_seq scrambled { static_cast<std::uint32_t>(seed), static_cast<std::uint32_t>(seed >> 32) };
+        m_random.seed(scrambled);
+    }
+
+    std::string scenario(int events)
+    {
+        line("# gate-model-run: a random road through the launch gate, checked against the reference model");
+        if (chance(0.75))
+            workingLock();
+        for (int i = 0; i < events; ++i) {
+            event();
+            expectations();
+        }
+        return m_out.str();
+    }
+
+private:
+    int pick(int n) { return std::uniform_int_distribution<int>(0, n - 1)(m_random); }
+    bool chance(double p) { return std::bernoulli_distribution(p)(m_random); }
+    template<typename T>
+    const T& oneOf(const std::vector<T>& items) { return items[static_cast<size_t>(pick(static_cast<int>(items.size())))]; }
+
+    void line(const std::string& text) { m_out << text << '\n'; }
+
+    // A pattern the `draw` line produces exactly as written: distinct dots, no stroke over a
+    // third dot.
+    std::string pattern()
+    {
+        std::string text(1, static_cast<char>('1' + pick(9)));
+        int length = 1 + pick(6);
+        for (int tries = 0; static_cast<int>(text.size()) < length && tries < 40; ++tries) {
+            int next = 1 + pick(9);
+            int last = text.back() - '0';
+            if (text.find(static_cast<char>('0' + next)) != std::string::npos)
+                continue;
+            int middle = between(last, next);
+            if (middle && text.find(static_cast<char>('0' + middle)) == std::string::npos)
+                continue;
+            text += static_cast<char>('0' + next);
+        }
+        return text;
+    }
+
+    void put(const std::string& key, const std::string& type, const std::string& text, Value value)
+    {
+        line(ControlLine::join(std::vector<std::string> { "store", "put", key, type, text }));
+        Reference::Dictionary store = m_gate.store.value_or(Reference::Dictionary {});
+        store[key] = std::move(value);
+        m_gate.store = std::move(store);
+    }
+
+    void putString(const std::string& key, const std::string& text) { put(key, "string", text, Value::string(text)); }
+
+    // Most roads start from a working lock, and come back to one now and then, so that lock
+    // screens come and go.
+    void workingLock()
+    {
+        putString("AllLockOn", "yes");
+        putString(chance(0.7) ? "CirclePassWordOn" : "FaceIDOn", "yes");
+        putString("SaveLockTime", "30");
+        for (auto& app : apps)
+            if (chance(0.6))
+                put(app, "bool", "true", Value::boolean(true));
+    }
+
+    void storeEdit()
+    {
+        static const std::vector<std::string> switches { "AllLockOn", "CirclePassWordOn", "FaceIDOn" };
+        switch (pick(8)) {
+        case 0:
+        case 1: {
+            auto& key = oneOf(switches);
+            switch (pick(6)) {
+            case 0:
+                return put(key, "bool", "true", Value::boolean(true));
+            case 1:
+                return put(key, "int", "1", Value::number(1));
+            case 2:
+                return putString(key, oneOf<std::string>({ "no", "YES", "yes ", "" }));
+            default:
+                return putString(key, "yes");
+            }
+        }
+        case 2: {
+            switch (pick(5)) {
+            case 0:
+                return put("SaveLockTime", "int", "30", Value::number(30));
+            case 1:
+                return put("SaveLockTime", "real", "29.5", Value::decimal(29.5));
+            default:
+                return putString("SaveLockTime", oneOf<std::string>({ "30", "0", "", "60s", "-5", "abc", "  45", "99999999999", "1" }));
+            }
+        }
+        case 3:
+            if (chance(0.2))
+                return put("CirclePassWord", "int", "14789", Value::number(14789));
+            return putString("CirclePassWord", chance(0.15) ? std::string() : pattern());
+        case 4:
+        case 5: {
+            auto& app = oneOf(apps);
+            switch (pick(7)) {
+            case 0:
+                return put(app, "bool", "false", Value::boolean(false));
+            case 1:
+                return put(app, "int", "2", Value::number(2));
+            case 2:
+                return put(app, "real", "0", Value::decimal(0));
+            case 3:
+                return putString(app, oneOf<std::string>({ "yes", "no", " 1", "T", "0", "" }));
+            default:
+                return put(app, "bool", "true", Value::boolean(true));
+            }
+        }
+        case 6: {
+            static const std::vector<std::string> keys { "AllLockOn", "CirclePassWordOn", "FaceIDOn", "SaveLockTime", "CirclePassWord",
+                "com.example.notes", "com.example.bank" };
+            auto& key = oneOf(keys);
+            line("store delete " + key);
+            if (m_gate.store)
+                m_gate.store->erase(key);
+            return;
+        }
+        default:
+            if (chance(0.5)) {
+                line("store drop");
+            } else {
+                line("store raw \"<plist><dict><key>AllLockOn</key>\"");
+            }
+            m_gate.store.reset();
+        }
+    }
+
+    void clockMove()
+    {
+        static const std::vector<double> steps { 0.5, 1, 10, 29, 29.5, 30, 31, 59.75, 60, 3600, -1, -10, -3600 };
+        if (chance(0.15)) {
+            double to = 1767225600 + pick(7200) - 3600;
+            line("clock set " + ControlLine::format(to));
+            m_gate.now = to;
+        } else {
+            double step = oneOf(steps);
+            line("clock advance " + ControlLine::format(step));
+            m_gate.now = m_gate.now + step;
+        }
+    }
+
+    void timesEdit()
+    {
+        if (chance(0.2)) {
+            line("times drop");
+            m_gate.times.reset();
+            return;
+        }
+        auto& app = oneOf(apps);
+        std::int64_t moment = static_cast<std::int64_t>(std::trunc(m_gate.now)) + pick(121) - 60;
+        if (chance(0.1))
+            moment = chance(0.5) ? (std::int64_t { 1 } << 40) : 0;
+        line("times put " + app + " " + std::to_string(moment));
+        Reference::Dictionary times = m_gate.times.value_or(Reference::Dictionary {});
+        times[app] = Value::number(moment);
+        m_gate.times = std::move(times);
+    }
+
+    void event()
+    {
+        int roll = pick(100);
+        if (roll < 3)
+            return workingLock();
+        if (roll < 30)
+            return storeEdit();
+        if (roll < 40) {
+            line("notify post");
+            // Delivered before the host's next line, which always follows right away.
+            if (m_gate.observing())
+                m_gate.changeNotification();
+            return;
+        }
+        if (roll < 62) {
+            auto& app = oneOf(apps);
+            line("springboard open " + app);
+            m_gate.appear(app);
+            return;
+        }
+        if (roll < 68) {
+            line("springboard home");
+            m_gate.goHome();
+            return;
+        }
+        if (roll < 82)
+            return clockMove();
+        if (roll < 88) {
+            bool locking = chance(0.8);
+            line(locking ? "springboard lock" : "springboard unlock");
+            if (locking)
+                m_gate.deviceLock();
+            return;
+        }
+        timesEdit();
+    }
+
+    void expectations()
+    {
+        for (auto& app : apps) {
+            auto* entry = m_gate.times ? (m_gate.times->count(app) ? &m_gate.times->at(app) : nullptr) : nullptr;
+            line("times expect " + app + " " + (entry ? std::to_string(entry->integer) : std::string("absent")));
+        }
+        for (auto& app : m_gate.scenes()) {
+            std::string kinds;
+            for (auto lock : m_gate.covers(app))
+                kinds += std::string(" ") + Reference::name(lock);
+            line("springboard expect covers " + app + (kinds.empty() ? " none" : kinds));
+        }
+    }
+
+    std::mt19937_64 m_random;
+    std::ostringstream m_out;
+    Reference::Gate m_gate;
+};
+
+struct Options {
+    std::filesystem::path quillmoor;
+    std::filesystem::path keep;
+    int events { 150 };
+    std::vector<std::uint64_t> seeds;
+};
+
+std::vector<std::uint64_t> seedsFromFile(const std::filesystem::path& file)
+{
+    std::vector<std::uint64_t> seeds;
+    std::ifstream in(file);
+    for (std::string text; std::getline(in, text);) {
+        auto words = ControlLine::split(text).words;
+        if (!words.empty())
+            seeds.push_back(std::stoull(words[0]));
+    }
+    return seeds;
+}
+
+bool play(const std::filesystem::path& quillmoor, const std::filesystem::path& file)
+{
+    pid_t child = ::fork();
+    if (child == 0) {
+        ::execl(quillmoor.c_str(), quillmoor.c_str(), "run", file.c_str(), static_cast<char*>(nullptr));
+        ::_exit(127);
+    }
+    int status = 0;
+    return child > 0 && ::waitpid(child, &status, 0) == child && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+int usage()
+{
+    std::fprintf(stderr, "usage: gate-model-run --quillmoor PATH [--events N] [--keep DIR] (--seed N... | --seeds FILE | --fresh)\n");
+    return 2;
+}
+
+}
+
+int main(int argc, char** argv)
+{
+    Options options;
+    for (int i = 1; i < argc; ++i) {
+        std::string option = argv[i];
+        auto value = [&]() -> std::string { return i + 1 < argc ? argv[++i] : ""; };
+        if (option == "--quillmoor")
+            options.quillmoor = value();
+        else if (option == "--events")
+            options.events = std::atoi(value().c_str());
+        else if (option == "--keep")
+            options.keep = value();
+        else if (option == "--seed")
+            options.seeds.push_back(std::stoull(value()));
+        else if (option == "--seeds")
+            for (auto seed : seedsFromFile(value()))
+                options.seeds.push_back(seed);
+        else if (option == "--fresh")
+            options.seeds.push_back(std::random_device {}() | (std::uint64_t { std::random_device {}() } << 32));
+        else
+            return usage();
+    }
+    if (options.quillmoor.empty() || options.seeds.empty() || options.events <= 0)
+        return usage();
+
+    auto folder = options.keep.empty() ? std::filesystem::temp_directory_path() / ("gate-model-" + std::to_string(::getpid())) : options.keep;
+    std::filesystem::create_directories(folder);
+    int failed = 0;
+    for (auto seed : options.seeds) {
+        auto file = folder / ("seed-" + std::to_string(seed) + ".qms");
+        std::ofstream(file) << Generator(seed).scenario(options.events);
+        std::printf("seed %llu (%d events)\n", static_cast<unsigned long long>(seed), options.events);
+        std::fflush(stdout);
+        if (!play(options.quillmoor, file)) {
+            ++failed;
+            std::printf("seed %llu FAILED; its scenario is %s. Keep the seed in tests/model/seeds.txt once the cause is fixed.\n",
+                static_cast<unsigned long long>(seed), file.c_str());
+        } else if (options.keep.empty()) {
+            std::filesystem::remove(file);
+        }
+    }
+    if (!failed && options.keep.empty())
+        std::filesystem::remove(folder);
+    return failed ? 1 : 0;
+}

@@ -1,0 +1,96 @@
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+// A reference model of the launch gate, written from what the system promises and not from
+// its code: the settings store and unlock-time store as values, the lock configuration's
+// snapshot, the lock decision, the lock screens over each app and the unlock step. Tests drive
+// it beside the real gate and compare what each says after every event.
+namespace Reference {
+
+struct Value {
+    enum class Type { String, Bool, Integer, Real, Other };
+    Type type { Type::Other };
+    std::string text;
+    bool flag { false };
+    std::int64_t integer { 0 };
+    double real { 0 };
+
+    static Value string(std::string text) { return { Type::String, std::move(text) }; }
+    static Value boolean(bool flag) { return { Type::Bool, {}, flag }; }
+    static Value number(std::int64_t integer) { return { Type::Integer, {}, false, integer }; }
+    static Value decimal(double real) { return { Type::Real, {}, false, 0, real }; }
+    // Data, a date, an array or a dictionary: no reader takes anything from it.
+    static Value other() { return {}; }
+};
+
+using Dictionary = std::map<std::string, Value>;
+// A property-list file as its readers see it: nullopt when it is missing or unreadable.
+using File = std::optional<Dictionary>;
+
+// The readings every reader of the settings store shares.
+bool isOn(const Value*);
+// Leading decimal integer of a text (white space, sign, digits), clamped to 32 bits; a number
+// reads as its whole part, a boolean as 0 or 1, anything else as 0.
+std::int32_t memoryUnlockTime(const Value*);
+// The same reading, 64 bits wide: an unlock moment.
+std::int64_t moment(const Value*);
+// A per-app entry locks when it is true, a non-zero number, or a text starting with Y, y, T,
+// t or 1 to 9 after white space.
+bool locks(const Value*);
+inline constexpr const char* noPattern = "7777";
+std::string storedPattern(const File& store);
+
+enum class Lock { Pattern, Biometric, Picture };
+const char* name(Lock);
+
+class Gate {
+public:
+    File store;
+    File times;
+    double now { 1767225600 };
+
+    // The app's scene comes on screen and becomes the front app.
+    void appear(const std::string& app);
+    void goHome() { m_front.reset(); }
+    // The change notification reaches the gate; only once the configuration exists is anyone
+    // listening.
+    bool observing() const { return m_snapshot.has_value(); }
+    void changeNotification();
+    void deviceLock();
+
+    // The user on the front app's top lock screen. Each returns whether that lock screen went.
+    bool draw(const std::string& pattern);
+    bool biometricEvaluation(bool passed);
+    bool pictures(bool right);
+    // `showImageLockView:` sent to the front app's scene controller.
+    void showPictureLock();
+
+    const std::optional<std::string>& front() const { return m_front; }
+    std::vector<Lock> covers(const std::string& app) const;
+    std::optional<Lock> topOfFront() const;
+    // Every app whose scene was ever shown, in name order.
+    std::vector<std::string> scenes() const;
+    // A fresh set of scene controllers, as after the home screen starts again (files stay).
+    void forgetScenes();
+
+private:
+    struct Snapshot {
+        bool pattern { false };
+        bool biometric { false };
+        std::int32_t memoryTime { 0 };
+    };
+
+    bool mustChallenge(const std::string& app) const;
+    void unlockTop();
+
+    std::optional<Snapshot> m_snapshot;
+    std::optional<std::string> m_front;
+    std::map<std::string, std::vector<Lock>> m_covers;
+};
+
+}

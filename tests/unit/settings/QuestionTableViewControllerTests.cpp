@@ -1,0 +1,42 @@
+#include "QuestionTableViewController.h"
+
+#include "platform/foundation/FoundationVersion.h"
+#include "platform/ui/UIViewQuery.h"
+#include "platform/ui/UIWindow.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+// Only an old system can be played here: the Touch ID switch's refusal shows as a toast.
+struct OldSystem : ::testing::Test {
+    void SetUp() override
+    {
+        saved = NSFoundationVersionNumber;
+        NSFoundationVersionNumber = NSFoundationVersionNumber_iOS_7_1;
+        window = std::make_shared<UIWindow>(CGRectMake(0, 0, 375, 667));
+        controller = std::make_shared<QuestionTableViewController>();
+        window->addSubview(controller->view());
+    }
+    void TearDown() override { NSFoundationVersionNumber = saved; }
+
+    double saved { 0 };
+    std::shared_ptr<UIWindow> window;
+    std::shared_ptr<QuestionTableViewController> controller;
+};
+
+TEST_F(OldSystem, TouchIDSwitchShowsTheToastAndGoesBackOff)
+{
+    auto faceID = controller->faceIDSwitchBtn();
+    controller->circleSwitchBtn()->setOn(true);
+    faceID->setOn(true);
+    faceID->sendActionsForControlEvents(UIControlEvents::ValueChanged);
+    EXPECT_FALSE(faceID->isOn());
+    // The other style is left alone: the refusal stops before the exclusion.
+    EXPECT_TRUE(controller->circleSwitchBtn()->isOn());
+    auto toast = UIViewQuery::findVisibleViewWithText(*window, "设备不支持Face ID及Touch ID");
+    ASSERT_NE(toast, nullptr);
+    EXPECT_NE(toast->superview()->className().find("Toast"), std::string::npos);
+}
+
+}
