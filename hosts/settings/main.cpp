@@ -4,12 +4,12 @@
 
 #include "hosts/common/ControlLine.h"
 #include "hosts/common/HostLoop.h"
+#include "hosts/common/ScreenLines.h"
 #include "hosts/settings/SettingsEntries.h"
 #include "hosts/settings/SettingsScreen.h"
 #include "platform/foundation/FileSystem.h"
 #include "platform/foundation/UserDefaults.h"
 #include "platform/preferences/PSViewController.h"
-#include "platform/render/Renderer.h"
 #include "platform/ui/UIApplication.h"
 #include "platform/ui/UIImagePickerController.h"
 #include "platform/ui/UILayout.h"
@@ -122,7 +122,6 @@ private:
     HostReply expect(const std::vector<std::string>& words);
     HostReply expectDefaults(const std::vector<std::string>& words);
     HostReply dump();
-    HostReply snapshot(const std::string& path);
     std::shared_ptr<UISearchBar> searchBar();
     std::shared_ptr<UIImagePickerController> picker();
 
@@ -149,8 +148,9 @@ HostReply SettingsApp::openEntry(size_t index)
         return HostReply::fail("the Settings app lists no entry of a bundle");
     std::string why;
     auto controller = SettingsEntries::makeController(m_entries[index], why);
+    // An entry whose bundle does not load opens nothing, as on the device: the list stays.
     if (!controller)
-        return HostReply::fail(why);
+        return HostReply::ok().print(why);
     if (auto entry = std::dynamic_pointer_cast<PSViewController>(controller))
         entry->setParentController(m_navigation->viewControllers().front());
     // Opening the entry starts from the Settings list, whatever was left on screen.
@@ -260,8 +260,11 @@ HostReply SettingsApp::pressAlertButton(const std::string& title)
 
 HostReply SettingsApp::draw(const std::vector<std::string>& words)
 {
-    (void)words;
-    return HostReply::fail("draw is not available yet");
+    // The grid drawn on is the presented pattern screen's, and only while nothing covers it.
+    auto front = frontLayer(window()).controller;
+    if (!front || front->className() != "CirclLockViewController")
+        return HostReply::fail("no pattern screen in front");
+    return *ScreenLines::handle(words, window());
 }
 
 HostReply SettingsApp::back()
@@ -545,13 +548,6 @@ HostReply SettingsApp::dump()
     return reply;
 }
 
-HostReply SettingsApp::snapshot(const std::string& path)
-{
-    if (!Renderer::writePNG(window(), path))
-        return HostReply::fail("cannot write " + path);
-    return HostReply::ok();
-}
-
 HostReply SettingsApp::handle(const std::vector<std::string>& words)
 {
     UILayout::layoutTree(window());
@@ -560,7 +556,7 @@ HostReply SettingsApp::handle(const std::vector<std::string>& words)
     HostReply reply = HostReply::fail("unknown settings line");
     if (verb == "open" && arity(1))
         reply = m_entries.empty() ? HostReply::fail("the Settings app lists no entry of a bundle") : openEntry(0);
-    else if (verb == "tap" && arity(2))
+    else if (verb == "tap" && arity(2) && !ControlLine::numbers(words[1], 2))
         reply = tapText(words[1]);
     else if (verb == "tap-row" && arity(3))
         reply = tapRow(words[1], words[2]);
@@ -594,8 +590,9 @@ HostReply SettingsApp::handle(const std::vector<std::string>& words)
         reply = expectDefaults(words);
     else if (verb == "dump" && arity(1))
         reply = dump();
-    else if (verb == "snapshot" && arity(2))
-        reply = snapshot(words[1]);
+    else if (verb == "snapshot" || (verb == "tap" && arity(2)) || verb == "drag")
+        // The whole screen, and a finger at points of it (tap X,Y, drag), as on the home screen.
+        reply = ScreenLines::handle(words, window()).value_or(reply);
     UILayout::layoutTree(window());
     return reply;
 }

@@ -3,6 +3,7 @@
 #include "platform/foundation/FileSystem.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/ui/UIImageView.h"
+#include "platform/ui/UILabel.h"
 #include "platform/ui/UILayout.h"
 
 #include <algorithm>
@@ -78,6 +79,14 @@ public:
         double side = std::floor((width - gridSpacing * (gridColumns - 1)) / gridColumns);
         double top = UILayout::safeTopInWindow() + UINavigationBar::height + gridSpacing;
         auto& paths = picker->photoPaths();
+        if (paths.empty()) {
+            auto empty = std::make_shared<UILabel>(CGRect { { 0, top }, { width, view()->bounds().size.height - top } });
+            empty->setText("No Photos or Videos");
+            empty->setFont(UIFont::boldSystemFontOfSize(22));
+            empty->setTextColor(UIColor::colorWithRGBA(0.56, 0.56, 0.58, 1));
+            empty->setTextAlignment(NSTextAlignment::Center);
+            view()->addSubview(empty);
+        }
         for (size_t i = 0; i < paths.size(); ++i) {
             CGRect frame { { static_cast<double>(i % gridColumns) * (side + gridSpacing), top + static_cast<double>(i / gridColumns) * (side + gridSpacing) }, { side, side } };
             auto cell = std::make_shared<UIImagePickerCell>(frame, UIImage::imageWithContentsOfFile(paths[i]));
