@@ -7,8 +7,16 @@
 
 namespace UnlockTimeStore {
 
+namespace {
+// Set when the device lock could not empty the file: the unlocks it still holds are from before
+// the lock and spare nothing, until a write of the store goes through again.
+bool g_forgotten { false };
+}
+
 std::optional<std::int64_t> lastUnlock(std::string_view bundleIdentifier)
 {
+    if (g_forgotten)
+        return std::nullopt;
     auto times = PropertyList::dictionaryWithContentsOfFile(path);
     auto* value = SettingsStore::valueForKey(times.get(), bundleIdentifier);
     if (!value)
@@ -18,15 +26,16 @@ std::optional<std::int64_t> lastUnlock(std::string_view bundleIdentifier)
 
 void recordUnlock(std::string_view bundleIdentifier, double now)
 {
-    auto times = PropertyList::dictionaryWithContentsOfFile(path);
+    auto times = g_forgotten ? nullptr : PropertyList::dictionaryWithContentsOfFile(path);
     PlistDictionary updated = times ? *times : PlistDictionary {};
     updated[std::string(bundleIdentifier)] = PlistValue(static_cast<std::int64_t>(std::trunc(now)));
-    PropertyList::writeToFile(updated, path);
+    if (PropertyList::writeToFile(updated, path))
+        g_forgotten = false;
 }
 
 void forgetAll()
 {
-    PropertyList::writeToFile(PlistDictionary {}, path);
+    g_forgotten = !PropertyList::writeToFile(PlistDictionary {}, path);
 }
 
 }

@@ -12,7 +12,9 @@ namespace UnlockTimeStore {
 inline const std::string path = "/var/mobile/Library/Preferences/com.apple.QuillmoorTime.plist";
 
 std::optional<std::int64_t> lastUnlock(std::string_view bundleIdentifier);
-// Both are whole-file atomic writes; a failure is not reported (the app is then challenged again).
+// Both are whole-file atomic writes; a failure is not reported. A failed unlock write leaves
+// the app to be challenged again; a failed forgetAll still forgets: the unlocks the file keeps
+// count for nothing until a later write of the store goes through.
 void recordUnlock(std::string_view bundleIdentifier, double now);
 void forgetAll();
 

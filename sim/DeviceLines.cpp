@@ -297,7 +297,8 @@ LineResult Session::file(Arguments arguments)
 {
     auto usage = [] {
         return LineResult::fail(
-            "file takes: put DEVICEPATH LOCALFILE, drop DEVICEPATH, mkdir DEVICEPATH, expect DEVICEPATH exists|absent");
+            "file takes: put DEVICEPATH LOCALFILE, drop DEVICEPATH, mkdir DEVICEPATH, expect DEVICEPATH exists|absent, "
+            "expect DEVICEPATH same LOCALFILE, expect-only DEVICEPATH NAME...");
     };
     if (arguments.size() < 2)
         return usage();
@@ -331,6 +332,31 @@ LineResult Session::file(Arguments arguments)
         if (exists == (arguments[2] == "exists"))
             return LineResult::pass();
         return LineResult::fail(path + (exists ? " exists" : " is absent"));
+    }
+    if (action == "expect" && arguments.size() == 4 && arguments[2] == "same") {
+        auto expected = readLocalFile(localFile(arguments[3]));
+        if (!expected)
+            return LineResult::fail("cannot read " + localFile(arguments[3]).string());
+        auto actual = FileSystem::readFile(path);
+        if (!actual)
+            return LineResult::fail(path + " cannot be read");
+        if (*actual != *expected)
+            return LineResult::fail(path + " holds other bytes (" + std::to_string(actual->size()) + " bytes)");
+        return LineResult::pass();
+    }
+    // What a folder holds, name for name: a temporary file left behind by a failed write shows.
+    if (action == "expect-only") {
+        auto entries = FileSystem::contentsOfDirectory(path);
+        if (!entries)
+            return LineResult::fail(path + " is not a directory");
+        std::set<std::string> wanted(arguments.begin() + 2, arguments.end());
+        std::set<std::string> found(entries->begin(), entries->end());
+        if (wanted == found)
+            return LineResult::pass();
+        std::string names;
+        for (auto& name : found)
+            names += " " + ControlLine::quote(name);
+        return LineResult::fail(path + (found.empty() ? std::string(" is empty") : " holds" + names));
     }
     return usage();
 }

@@ -14,6 +14,7 @@
 #include <cstdio>
 #include <exception>
 #include <iostream>
+#include <map>
 #include <string_view>
 #include <unistd.h>
 
@@ -85,6 +86,24 @@ void answer(const HostReply& reply)
     std::fflush(stdout);
 }
 
+// `fault write none|nospace|flush|rename|readonly`: every file write of this process fails
+// that way from now on, so that each writer can be shown to keep the old file whole.
+HostReply writeFault(const std::vector<std::string>& words)
+{
+    static const std::map<std::string, FileSystem::WriteFault, std::less<>> faults {
+        { "none", FileSystem::WriteFault::None },
+        { "nospace", FileSystem::WriteFault::NoSpace },
+        { "flush", FileSystem::WriteFault::FailedFlush },
+        { "rename", FileSystem::WriteFault::FailedRename },
+        { "readonly", FileSystem::WriteFault::ReadOnlyFolder },
+    };
+    auto fault = words.size() == 3 && words[1] == "write" ? faults.find(words[2]) : faults.end();
+    if (fault == faults.end())
+        return HostReply::fail("usage: fault write none|nospace|flush|rename|readonly");
+    FileSystem::setWriteFault(fault->second);
+    return HostReply::ok();
+}
+
 HostReply handleLine(const HostDefinition& host, std::string_view line)
 {
     auto split = ControlLine::split(line);
@@ -101,6 +120,8 @@ HostReply handleLine(const HostDefinition& host, std::string_view line)
         RunLoop::main().fireDueTimers();
         return HostReply::ok();
     }
+    if (words[0] == "fault")
+        return writeFault(words);
     try {
         return host.handle(words);
     } catch (const std::exception& error) {

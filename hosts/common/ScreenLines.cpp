@@ -34,20 +34,20 @@ std::optional<CGPoint> point(const std::string& word)
 
 bool onScreen(UIWindow& window, CGPoint p) { return window.bounds().contains(p); }
 
-HostReply expectText(UIWindow& window, const std::string& text, bool wanted)
+HostReply expectText(UIView& layer, const std::string& text, bool wanted)
 {
-    bool shown = UIViewQuery::findVisibleViewWithText(window, text) != nullptr;
+    bool shown = UIViewQuery::findVisibleViewWithText(layer, text) != nullptr;
     if (shown == wanted)
         return HostReply::ok();
     return HostReply::fail(wanted ? "no visible view shows \"" + text + "\"" : "a visible view shows \"" + text + "\"");
 }
 
-HostReply expectFrame(UIWindow& window, const std::string& text, const std::string& rectWord)
+HostReply expectFrame(UIWindow& window, UIView& layer, const std::string& text, const std::string& rectWord)
 {
     auto values = ControlLine::numbers(rectWord, 4);
     if (!values)
         return HostReply::fail("usage: expect frame \"TEXT\" X,Y,W,H");
-    auto view = UIViewQuery::findVisibleViewWithText(window, text);
+    auto view = UIViewQuery::findVisibleViewWithText(layer, text);
     if (!view)
         return HostReply::fail("no visible view shows \"" + text + "\"");
     CGRect frame = UIViewQuery::screenFrame(*view, &window);
@@ -58,10 +58,10 @@ HostReply expectFrame(UIWindow& window, const std::string& text, const std::stri
     return HostReply::ok();
 }
 
-HostReply dump(UIWindow& window)
+HostReply dump(UIView& layer)
 {
     HostReply reply = HostReply::ok();
-    std::istringstream lines(UIViewQuery::dump(window));
+    std::istringstream lines(UIViewQuery::dump(layer));
     for (std::string line; std::getline(lines, line);)
         reply.print(line);
     return reply;
@@ -165,20 +165,22 @@ std::shared_ptr<UIView> frontViewOfClass(UIWindow& window, const std::string& cl
     return nullptr;
 }
 
-std::optional<HostReply> handle(const std::vector<std::string>& words, UIWindow& window)
+std::optional<HostReply> handle(const std::vector<std::string>& words, UIWindow& window) { return handle(words, window, window); }
+
+std::optional<HostReply> handle(const std::vector<std::string>& words, UIWindow& window, UIView& layer)
 {
     if (words.empty())
         return std::nullopt;
     const std::string& verb = words[0];
     const size_t n = words.size();
     if (verb == "expect" && n == 3 && words[1] == "text")
-        return expectText(window, words[2], true);
+        return expectText(layer, words[2], true);
     if (verb == "expect" && n == 3 && words[1] == "no-text")
-        return expectText(window, words[2], false);
+        return expectText(layer, words[2], false);
     if (verb == "expect" && n == 4 && words[1] == "frame")
-        return expectFrame(window, words[2], words[3]);
+        return expectFrame(window, layer, words[2], words[3]);
     if (verb == "dump" && n == 1)
-        return dump(window);
+        return dump(layer);
     if (verb == "snapshot" && n == 2)
         return snapshot(window, words[1]);
     if (verb == "tap" && n == 2) {

@@ -15,6 +15,10 @@ namespace ScreenLines {
 // expect text / no-text / frame, dump, snapshot PATH, tap "TEXT" / tap X,Y, drag X,Y ...,
 // draw D ...; nullopt for any other line.
 std::optional<HostReply> handle(const std::vector<std::string>& words, UIWindow& window);
+// The same, looking only at one layer of the window (expect text / no-text / frame, dump): a
+// host whose screen stacks layers (the Settings app's alerts over its screens) shows only the
+// front one. Touches and snapshots still go to the whole window.
+std::optional<HostReply> handle(const std::vector<std::string>& words, UIWindow& window, UIView& layer);
 
 // A finger that goes through the stops in straight lines, with no two events further apart
 // than maxStep: the first stop, then the points along each leg, each leg ending on its stop.

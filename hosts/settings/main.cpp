@@ -28,8 +28,6 @@ namespace {
 using namespace SettingsScreen;
 
 constexpr const char* applicationIdentifier = "com.apple.Preferences";
-// Frames are compared to a hundredth of a point.
-constexpr double frameTolerance = 0.01;
 
 std::string quoted(const std::string& text) { return "\"" + text + "\""; }
 
@@ -39,12 +37,6 @@ std::string quotedList(const std::vector<std::string>& texts)
     for (auto& text : texts)
         out += (out.empty() ? "" : " ") + ControlLine::quote(text);
     return out.empty() ? "none" : out;
-}
-
-std::string describe(CGRect r)
-{
-    return ControlLine::format(r.minX()) + "," + ControlLine::format(r.minY()) + "," + ControlLine::format(r.size.width) + ","
-        + ControlLine::format(r.size.height);
 }
 
 std::optional<std::string> readHostFile(const std::string& path)
@@ -104,6 +96,13 @@ public:
 private:
     UIWindow& window() { return *m_window; }
     UIView& layer() { return *frontLayer(window()).view; }
+    // The row titled so and a control of a kind on it, or the failure a tester would read.
+    template <class Control> struct RowControl {
+        std::optional<Row> row;
+        std::shared_ptr<Control> control;
+        HostReply failure;
+    };
+    template <class Control> RowControl<Control> rowControl(const std::string& title, const char* kind);
     HostReply openEntry(size_t index);
     HostReply tapView(const std::shared_ptr<UIView>&);
     HostReply tapText(const std::string& text);
@@ -121,7 +120,6 @@ private:
     HostReply longPress();
     HostReply expect(const std::vector<std::string>& words);
     HostReply expectDefaults(const std::vector<std::string>& words);
-    HostReply dump();
     std::shared_ptr<UISearchBar> searchBar();
     std::shared_ptr<UIImagePickerController> picker();
 
@@ -203,16 +201,27 @@ HostReply SettingsApp::tapRow(const std::string& sectionWord, const std::string&
     return HostReply::ok();
 }
 
+template <class Control> SettingsApp::RowControl<Control> SettingsApp::rowControl(const std::string& title, const char* kind)
+{
+    RowControl<Control> found;
+    found.row = findRow(layer(), title);
+    if (!found.row) {
+        found.failure = HostReply::fail("no row " + quoted(title));
+        return found;
+    }
+    found.control = firstDescendantOfKind<Control>(*found.row->cell);
+    if (!found.control)
+        found.failure = HostReply::fail("the row " + quoted(title) + " has no " + kind);
+    return found;
+}
+
 HostReply SettingsApp::toggle(const std::string& title)
 {
-    auto row = findRow(layer(), title);
-    if (!row)
-        return HostReply::fail("no row " + quoted(title));
-    auto control = firstDescendantOfKind<UISwitch>(*row->cell);
-    if (!control)
-        return HostReply::fail("the row " + quoted(title) + " has no switch");
-    revealRow(*row);
-    return tapView(control);
+    auto found = rowControl<UISwitch>(title, "switch");
+    if (!found.control)
+        return found.failure;
+    revealRow(*found.row);
+    return tapView(found.control);
 }
 
 HostReply SettingsApp::typeInAlert(const std::string& text)
@@ -231,16 +240,13 @@ HostReply SettingsApp::typeInAlert(const std::string& text)
 
 HostReply SettingsApp::typeInRow(const std::string& title, const std::string& text)
 {
-    auto row = findRow(layer(), title);
-    if (!row)
-        return HostReply::fail("no row " + quoted(title));
-    auto field = firstDescendantOfKind<UITextField>(*row->cell);
-    if (!field)
-        return HostReply::fail("the row " + quoted(title) + " has no text field");
-    revealRow(*row);
-    if (auto reply = tapView(field); !reply.failure.empty())
+    auto found = rowControl<UITextField>(title, "text field");
+    if (!found.control)
+        return found.failure;
+    revealRow(*found.row);
+    if (auto reply = tapView(found.control); !reply.failure.empty())
         return reply;
-    field->typeText(text);
+    found.control->typeText(text);
     return HostReply::ok();
 }
 
@@ -434,26 +440,20 @@ HostReply SettingsApp::expect(const std::vector<std::string>& words)
     if (what == "switch" && args == 2) {
         if (words[3] != "on" && words[3] != "off")
             return HostReply::fail("usage: expect switch \"ROWTITLE\" on|off");
-        auto row = findRow(layer(), words[2]);
-        if (!row)
-            return HostReply::fail("no row " + quoted(words[2]));
-        auto control = firstDescendantOfKind<UISwitch>(*row->cell);
-        if (!control)
-            return HostReply::fail("the row " + quoted(words[2]) + " has no switch");
-        std::string state = control->isOn() ? "on" : "off";
+        auto found = rowControl<UISwitch>(words[2], "switch");
+        if (!found.control)
+            return found.failure;
+        std::string state = found.control->isOn() ? "on" : "off";
         if (state != words[3])
             return HostReply::fail("switch " + state);
         return HostReply::ok();
     }
     if (what == "field" && args == 2) {
-        auto row = findRow(layer(), words[2]);
-        if (!row)
-            return HostReply::fail("no row " + quoted(words[2]));
-        auto field = firstDescendantOfKind<UITextField>(*row->cell);
-        if (!field)
-            return HostReply::fail("the row " + quoted(words[2]) + " has no text field");
-        if (field->text() != words[3])
-            return HostReply::fail("field " + quoted(field->text()));
+        auto found = rowControl<UITextField>(words[2], "text field");
+        if (!found.control)
+            return found.failure;
+        if (found.control->text() != words[3])
+            return HostReply::fail("field " + quoted(found.control->text()));
         return HostReply::ok();
     }
     if (what == "header" && args == 2) {
@@ -488,12 +488,6 @@ HostReply SettingsApp::expect(const std::vector<std::string>& words)
             return HostReply::fail("rows " + quotedList(titles));
         return HostReply::ok();
     }
-    if ((what == "text" || what == "no-text") && args == 1) {
-        bool shown = UIViewQuery::findVisibleViewWithText(layer(), words[2]) != nullptr;
-        if (shown != (what == "text"))
-            return HostReply::fail(shown ? "a visible view shows " + quoted(words[2]) : "no visible view shows " + quoted(words[2]));
-        return HostReply::ok();
-    }
     if (what == "presented" && args == 1) {
         auto presented = presentedScreen(win);
         std::string kind = "none";
@@ -522,30 +516,9 @@ HostReply SettingsApp::expect(const std::vector<std::string>& words)
             return HostReply::fail(std::to_string(UIPhotoLibrary::savedCount()) + " pictures saved");
         return HostReply::ok();
     }
-    if (what == "frame" && args == 2) {
-        auto values = ControlLine::numbers(words[3], 4);
-        if (!values)
-            return HostReply::fail("usage: expect frame \"TEXT\" X,Y,W,H");
-        auto view = UIViewQuery::findVisibleViewWithText(layer(), words[2]);
-        if (!view)
-            return HostReply::fail("no visible view shows " + quoted(words[2]));
-        CGRect frame = UIViewQuery::screenFrame(*view, &win);
-        const double seen[] = { frame.minX(), frame.minY(), frame.size.width, frame.size.height };
-        for (size_t i = 0; i < 4; ++i)
-            if (std::abs(seen[i] - (*values)[i]) > frameTolerance)
-                return HostReply::fail("frame " + describe(frame));
-        return HostReply::ok();
-    }
+    if (auto reply = ScreenLines::handle(words, win, layer()))
+        return *reply;
     return HostReply::fail("unknown settings expect line");
-}
-
-HostReply SettingsApp::dump()
-{
-    HostReply reply = HostReply::ok();
-    std::istringstream lines(UIViewQuery::dump(layer()));
-    for (std::string line; std::getline(lines, line);)
-        reply.print(line);
-    return reply;
 }
 
 HostReply SettingsApp::handle(const std::vector<std::string>& words)
@@ -588,11 +561,10 @@ HostReply SettingsApp::handle(const std::vector<std::string>& words)
         reply = expect(words);
     else if (verb == "defaults" && words.size() >= 2 && words[1] == "expect")
         reply = expectDefaults(words);
-    else if (verb == "dump" && arity(1))
-        reply = dump();
-    else if (verb == "snapshot" || (verb == "tap" && arity(2)) || verb == "drag")
-        // The whole screen, and a finger at points of it (tap X,Y, drag), as on the home screen.
-        reply = ScreenLines::handle(words, window()).value_or(reply);
+    else if (verb == "dump" || verb == "snapshot" || verb == "tap" || verb == "drag")
+        // The front layer's tree; the whole screen, and a finger at points of it (tap X,Y,
+        // drag), as on the home screen.
+        reply = ScreenLines::handle(words, window(), layer()).value_or(reply);
     UILayout::layoutTree(window());
     return reply;
 }

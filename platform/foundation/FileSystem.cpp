@@ -111,10 +111,12 @@ bool writeFileAtomically(std::string_view devicePath, std::string_view bytes)
 {
     std::string target = DeviceRoot::map(devicePath);
     std::string temporary = target + ".XXXXXX";
+    WriteFault fault = g_writeFault.load();
+    if (fault == WriteFault::ReadOnlyFolder)
+        return false;
     int fd = ::mkstemp(temporary.data());
     if (fd < 0)
         return false;
-    WriteFault fault = g_writeFault.load();
     bool ok = ::fchmod(fd, 0644) == 0;
     if (fault == WriteFault::NoSpace) {
         // A full disk takes part of the bytes, then refuses the rest.
@@ -150,6 +152,8 @@ bool createDirectory(std::string_view devicePath, bool withIntermediateDirectori
 {
     std::error_code error;
     std::filesystem::path path = DeviceRoot::map(devicePath);
+    if (g_writeFault.load() == WriteFault::ReadOnlyFolder)
+        return std::filesystem::is_directory(path, error);
     if (withIntermediateDirectories) {
         std::filesystem::create_directories(path, error);
         return !error && std::filesystem::is_directory(path, error);

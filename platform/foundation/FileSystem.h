@@ -51,12 +51,15 @@ bool removeItem(std::string_view devicePath);
 std::optional<std::vector<std::string>> contentsOfDirectory(std::string_view devicePath);
 
 // Test hook: while set, every writeFileAtomically fails at the given step, the way a full
-// disk, a failing flush or a failing rename would.
+// disk, a failing flush, a failing rename or a folder this process may not write into would
+// (the last also refuses new directories). Faults that the machine cannot make for real, for
+// one (root writes into any folder), are made here.
 enum class WriteFault {
     None,
     NoSpace,
     FailedFlush,
     FailedRename,
+    ReadOnlyFolder,
 };
 void setWriteFault(WriteFault);
 

@@ -110,26 +110,9 @@ bool UIImagePickerController::isSourceTypeAvailable(UIImagePickerControllerSourc
     return type != UIImagePickerControllerSourceType::Camera;
 }
 
-void UIImagePickerController::setDelegate(UIImagePickerControllerDelegate* delegate)
-{
-    m_delegate = delegate;
-    m_delegateOwner.reset();
-    m_delegateWatched = false;
-    if (auto* object = dynamic_cast<NSObject*>(delegate)) {
-        std::weak_ptr<NSObject> weak = object->weak_from_this();
-        if (!weak.expired()) {
-            m_delegateOwner = weak;
-            m_delegateWatched = true;
-        }
-    }
-}
+void UIImagePickerController::setDelegate(UIImagePickerControllerDelegate* delegate) { m_delegate.set(delegate); }
 
-UIImagePickerControllerDelegate* UIImagePickerController::delegate() const
-{
-    if (m_delegateWatched && m_delegateOwner.expired())
-        return nullptr;
-    return m_delegate;
-}
+UIImagePickerControllerDelegate* UIImagePickerController::delegate() const { return m_delegate.get(); }
 
 const std::vector<std::string>& UIImagePickerController::photoPaths()
 {

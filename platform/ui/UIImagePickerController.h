@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/foundation/NSError.h"
+#include "platform/ui/UIDelegateReference.h"
 #include "platform/ui/UIImage.h"
 #include "platform/ui/UINavigationController.h"
 
@@ -58,9 +59,7 @@ public:
     void loadView() override;
 
 private:
-    UIImagePickerControllerDelegate* m_delegate { nullptr };
-    std::weak_ptr<const void> m_delegateOwner;
-    bool m_delegateWatched { false };
+    UIDelegateReference<UIImagePickerControllerDelegate> m_delegate;
     std::vector<std::string> m_photoPaths;
     bool m_photosRead { false };
     UIImagePickerControllerSourceType m_sourceType { UIImagePickerControllerSourceType::PhotoLibrary };

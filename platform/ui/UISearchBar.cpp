@@ -77,26 +77,9 @@ void UISearchBar::setShowsCancelButton(bool shows, bool)
 
 std::shared_ptr<UIButton> UISearchBar::cancelButton() const { return m_showsCancelButton ? m_cancelButton : nullptr; }
 
-void UISearchBar::setDelegate(UISearchBarDelegate* delegate)
-{
-    m_delegate = delegate;
-    m_delegateOwner.reset();
-    m_delegateWatched = false;
-    if (auto* object = dynamic_cast<NSObject*>(delegate)) {
-        std::weak_ptr<NSObject> weak = object->weak_from_this();
-        if (!weak.expired()) {
-            m_delegateOwner = weak;
-            m_delegateWatched = true;
-        }
-    }
-}
+void UISearchBar::setDelegate(UISearchBarDelegate* delegate) { m_delegate.set(delegate); }
 
-UISearchBarDelegate* UISearchBar::delegate() const
-{
-    if (m_delegateWatched && m_delegateOwner.expired())
-        return nullptr;
-    return m_delegate;
-}
+UISearchBarDelegate* UISearchBar::delegate() const { return m_delegate.get(); }
 
 bool UISearchBar::isFirstResponder() const { return UIResponderChain::firstResponder().get() == this; }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/ui/UIButton.h"
+#include "platform/ui/UIDelegateReference.h"
 #include "platform/ui/UIView.h"
 
 #include <memory>
@@ -84,9 +85,7 @@ private:
     std::optional<UIColor> m_tintColor;
     std::optional<UIColor> m_barTintColor;
     std::shared_ptr<UIButton> m_cancelButton;
-    UISearchBarDelegate* m_delegate { nullptr };
-    std::weak_ptr<const void> m_delegateOwner;
-    bool m_delegateWatched { false };
+    UIDelegateReference<UISearchBarDelegate> m_delegate;
     UISearchBarStyle m_style { UISearchBarStyle::Default };
     bool m_showsCancelButton { false };
 };

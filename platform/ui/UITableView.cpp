@@ -40,27 +40,6 @@ NSTextAttributes headerText()
 
 long clampCount(long count) { return std::clamp(count, 0L, maxCount); }
 
-template <class T> T* watched(T* pointer, const std::weak_ptr<const void>& owner, bool isWatched)
-{
-    if (isWatched && owner.expired())
-        return nullptr;
-    return pointer;
-}
-
-template <class T> void watch(T* pointer, T*& slot, std::weak_ptr<const void>& owner, bool& isWatched)
-{
-    slot = pointer;
-    owner.reset();
-    isWatched = false;
-    if (auto* object = dynamic_cast<NSObject*>(pointer)) {
-        std::weak_ptr<NSObject> weak = object->weak_from_this();
-        if (!weak.expired()) {
-            owner = weak;
-            isWatched = true;
-        }
-    }
-}
-
 }
 
 // MARK: cell
@@ -280,16 +259,16 @@ UITableView::~UITableView() = default;
 
 void UITableView::setDataSource(UITableViewDataSource* dataSource)
 {
-    watch(dataSource, m_dataSource, m_dataSourceOwner, m_dataSourceWatched);
+    m_dataSource.set(dataSource);
     m_loaded = false;
     setNeedsLayout();
 }
 
-void UITableView::setDelegate(UITableViewDelegate* delegate) { watch(delegate, m_delegate, m_delegateOwner, m_delegateWatched); }
+void UITableView::setDelegate(UITableViewDelegate* delegate) { m_delegate.set(delegate); }
 
-UITableViewDataSource* UITableView::dataSource() const { return watched(m_dataSource, m_dataSourceOwner, m_dataSourceWatched); }
+UITableViewDataSource* UITableView::dataSource() const { return m_dataSource.get(); }
 
-UITableViewDelegate* UITableView::delegate() const { return watched(m_delegate, m_delegateOwner, m_delegateWatched); }
+UITableViewDelegate* UITableView::delegate() const { return m_delegate.get(); }
 
 void UITableView::registerCellFactory(const std::string& identifier, std::function<std::shared_ptr<UITableViewCell>(const std::string&)> factory)
 {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/ui/UIDelegateReference.h"
 #include "platform/ui/UIImageView.h"
 #include "platform/ui/UILabel.h"
 #include "platform/ui/UIView.h"
@@ -226,12 +227,8 @@ private:
     };
 
     UITableViewStyle m_style;
-    UITableViewDataSource* m_dataSource { nullptr };
-    std::weak_ptr<const void> m_dataSourceOwner;
-    bool m_dataSourceWatched { false };
-    UITableViewDelegate* m_delegate { nullptr };
-    std::weak_ptr<const void> m_delegateOwner;
-    bool m_delegateWatched { false };
+    UIDelegateReference<UITableViewDataSource> m_dataSource;
+    UIDelegateReference<UITableViewDelegate> m_delegate;
     std::map<std::string, std::function<std::shared_ptr<UITableViewCell>(const std::string&)>> m_cellFactories;
     std::map<std::string, std::vector<std::shared_ptr<UITableViewCell>>> m_reusePool;
     std::vector<Section> m_sections;

@@ -1,6 +1,7 @@
 // The model-based random test of the launch gate. For each seed it writes a random scenario of
-// store edits of every kind and type, notifications, app appearances, clock moves, device locks
-// and unlock-time edits, runs the reference model beside it to write, after every event, which
+// store edits of every kind and type, notifications, app appearances, clock moves, device locks,
+// unlock-time edits, and the user on the lock screens (right and wrong drawings, Cancel,
+// biometric outcomes, picture picks and Retry), runs the reference model beside it to write, after every event, which
 // lock screens cover which app and what the unlock-time store holds, and plays the file through
 // `quillmoor run`. A seed that fails is printed, so it can join the kept list.
 //
@@ -204,8 +205,85 @@ private:
         m_gate.times = std::move(times);
     }
 
+    // Where a finger finds the controls on a 375 x 667 screen.
+    static constexpr const char* cancelButton = "187.5,582";
+    static constexpr const char* biometricIcon = "187.5,333.5";
+    static constexpr const char* retryButton = "187.5,413.5";
+
+    void onPatternLock()
+    {
+        std::string stored = Reference::storedPattern(m_gate.store);
+        int roll = pick(100);
+        if (roll < 15) {
+            line(std::string("springboard tap ") + cancelButton);
+            return;
+        }
+        std::string drawn;
+        if (roll < 60 && stored != Reference::noPattern)
+            drawn = stored;
+        else if (roll < 70 && stored.size() > 1 && stored != Reference::noPattern)
+            drawn = stored.substr(0, stored.size() - 1);
+        else
+            drawn = pattern();
+        std::string dots;
+        for (char dot : drawn)
+            dots += std::string(" ") + dot;
+        line("springboard draw" + dots);
+        m_gate.draw(drawn);
+    }
+
+    void onBiometricLock()
+    {
+        if (chance(0.1)) {
+            line(std::string("springboard tap ") + cancelButton);
+            return;
+        }
+        static const std::vector<std::string> outcomes { "pass", "fail", "cancel", "" };
+        auto& outcome = oneOf(outcomes);
+        if (!outcome.empty())
+            line("springboard biometry next " + outcome);
+        line(std::string("springboard tap ") + biometricIcon);
+        m_gate.biometricEvaluation(outcome == "pass");
+        line("springboard expect prompt " + std::to_string(++m_prompts));
+    }
+
+    void onPictureLock()
+    {
+        int roll = pick(100);
+        if (roll < 10) {
+            line(std::string("springboard tap ") + cancelButton);
+            return;
+        }
+        if (roll < 20) {
+            line(std::string("springboard tap ") + retryButton);
+            m_gate.retry();
+            return;
+        }
+        // Right pictures more often than not, so that some picks succeed.
+        int picture = chance(0.7) ? 1 + pick(3) : 4 + pick(3);
+        line("springboard pick " + std::to_string(picture));
+        m_gate.pick(picture);
+    }
+
     void event()
     {
+        if (auto top = m_gate.topOfFront(); top && chance(0.45)) {
+            switch (*top) {
+            case Reference::Lock::Pattern:
+                return onPatternLock();
+            case Reference::Lock::Biometric:
+                return onBiometricLock();
+            case Reference::Lock::Picture:
+                return onPictureLock();
+            }
+        }
+        if (m_gate.front() && chance(0.03)) {
+            // The picture lock is never chosen by the decision; it is reached only as an operation.
+            auto& unlocks = chance(0.8) ? *m_gate.front() : oneOf(apps);
+            line("springboard call showImageLockView: " + unlocks);
+            m_gate.showPictureLock(unlocks);
+            return;
+        }
         int roll = pick(100);
         if (roll < 3)
             return workingLock();
@@ -258,6 +336,7 @@ private:
     std::mt19937_64 m_random;
     std::ostringstream m_out;
     Reference::Gate m_gate;
+    int m_prompts { 0 };
 };
 
 struct Options {

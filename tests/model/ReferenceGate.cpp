@@ -1,5 +1,6 @@
 #include "tests/model/ReferenceGate.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -132,9 +133,9 @@ void Gate::appear(const std::string& app)
     if (!isOn(find(store, "AllLockOn")) || !mustChallenge(app))
         return;
     if (m_snapshot->pattern)
-        m_covers[app].push_back(Lock::Pattern);
+        m_covers[app].push_back({ Lock::Pattern, app });
     else if (m_snapshot->biometric)
-        m_covers[app].push_back(Lock::Biometric);
+        m_covers[app].push_back({ Lock::Biometric, app });
 }
 
 bool Gate::mustChallenge(const std::string& app) const
@@ -164,12 +165,19 @@ void Gate::changeNotification()
 
 void Gate::deviceLock() { times = Dictionary {}; }
 
+Gate::Cover* Gate::top()
+{
+    if (!m_front || m_covers[*m_front].empty())
+        return nullptr;
+    return &m_covers[*m_front].back();
+}
+
 void Gate::unlockTop()
 {
-    auto& stack = m_covers[*m_front];
-    stack.pop_back();
+    std::string unlocks = top()->unlocks;
+    m_covers[*m_front].pop_back();
     Dictionary updated = times.value_or(Dictionary {});
-    updated[*m_front] = Value::number(static_cast<std::int64_t>(std::trunc(now)));
+    updated[unlocks] = Value::number(static_cast<std::int64_t>(std::trunc(now)));
     times = std::move(updated);
 }
 
@@ -177,6 +185,7 @@ bool Gate::draw(const std::string& pattern)
 {
     if (topOfFront() != Lock::Pattern || pattern.empty())
         return false;
+    // The stored pattern is read afresh at every drawing.
     std::string stored = storedPattern(store);
     if (pattern != stored && stored != noPattern)
         return false;
@@ -192,24 +201,50 @@ bool Gate::biometricEvaluation(bool passed)
     return true;
 }
 
-bool Gate::pictures(bool right)
+bool Gate::pick(int picture)
 {
-    if (topOfFront() != Lock::Picture || !right)
+    auto* cover = top();
+    if (!cover || cover->kind != Lock::Picture)
         return false;
+    auto& marked = cover->marked;
+    if (auto found = std::find(marked.begin(), marked.end(), picture); found != marked.end()) {
+        marked.erase(found);
+        return false;
+    }
+    marked.push_back(picture);
+    if (marked.size() < 3)
+        return false;
+    // Right exactly when the three marked tiles show pictures 1, 2 and 3, in any order; a wrong
+    // pick unmarks everything.
+    std::vector<int> sorted = marked;
+    std::sort(sorted.begin(), sorted.end());
+    if (sorted != std::vector<int> { 1, 2, 3 }) {
+        marked.clear();
+        return false;
+    }
     unlockTop();
     return true;
 }
 
-void Gate::showPictureLock()
+void Gate::retry()
+{
+    if (auto* cover = top(); cover && cover->kind == Lock::Picture)
+        cover->marked.clear();
+}
+
+void Gate::showPictureLock(const std::string& bundleIdentifier)
 {
     if (m_front)
-        m_covers[*m_front].push_back(Lock::Picture);
+        m_covers[*m_front].push_back({ Lock::Picture, bundleIdentifier });
 }
 
 std::vector<Lock> Gate::covers(const std::string& app) const
 {
-    auto found = m_covers.find(app);
-    return found == m_covers.end() ? std::vector<Lock> {} : found->second;
+    std::vector<Lock> kinds;
+    if (auto found = m_covers.find(app); found != m_covers.end())
+        for (auto& cover : found->second)
+            kinds.push_back(cover.kind);
+    return kinds;
 }
 
 std::optional<Lock> Gate::topOfFront() const

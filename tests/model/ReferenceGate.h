@@ -63,12 +63,16 @@ public:
     void changeNotification();
     void deviceLock();
 
-    // The user on the front app's top lock screen. Each returns whether that lock screen went.
+    // The user on the front app's top lock screen. Each returns whether that lock screen went;
+    // Cancel never takes one away, so it needs no step here.
     bool draw(const std::string& pattern);
     bool biometricEvaluation(bool passed);
-    bool pictures(bool right);
-    // `showImageLockView:` sent to the front app's scene controller.
-    void showPictureLock();
+    // A tap on the tile that shows picture 1 to 6; Retry unmarks every tile.
+    bool pick(int picture);
+    void retry();
+    // `showImageLockView:` sent to the front app's scene controller, naming the app whose
+    // unlock it records.
+    void showPictureLock(const std::string& bundleIdentifier);
 
     const std::optional<std::string>& front() const { return m_front; }
     std::vector<Lock> covers(const std::string& app) const;
@@ -85,12 +89,21 @@ private:
         std::int32_t memoryTime { 0 };
     };
 
+    struct Cover {
+        Lock kind;
+        // The bundle identifier the unlock step records.
+        std::string unlocks;
+        // Picture lock: the pictures marked, in the order they were tapped.
+        std::vector<int> marked {};
+    };
+
     bool mustChallenge(const std::string& app) const;
+    Cover* top();
     void unlockTop();
 
     std::optional<Snapshot> m_snapshot;
     std::optional<std::string> m_front;
-    std::map<std::string, std::vector<Lock>> m_covers;
+    std::map<std::string, std::vector<Cover>> m_covers;
 };
 
 }
