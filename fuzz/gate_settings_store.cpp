@@ -3,7 +3,7 @@
 // survive, and every app must be covered exactly as the reference model says: a file that
 // cannot be read locks nothing, and a locked app always gets its lock screen.
 #include "fuzz/FuzzDevice.h"
-#include "fuzz/GateHarness.h"
+#include "tests/model/GateHarness.h"
 #include "platform/foundation/FileSystem.h"
 
 namespace {
@@ -21,6 +21,7 @@ Reference::Gate& model()
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
+    FuzzDevice::root();
     GateHarness::load();
     auto bytes = FuzzDevice::text(data, size);
     if (!FileSystem::writeFileAtomically(storePath, bytes))

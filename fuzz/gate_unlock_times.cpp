@@ -2,7 +2,7 @@
 // appearance of a locked app: whatever the file holds, an app is spared only by a whole unlock
 // moment in the past that is younger than the memory-unlock time, as the reference model says.
 #include "fuzz/FuzzDevice.h"
-#include "fuzz/GateHarness.h"
+#include "tests/model/GateHarness.h"
 #include "platform/foundation/Clock.h"
 #include "platform/foundation/FileSystem.h"
 #include "platform/foundation/PropertyList.h"
@@ -38,6 +38,7 @@ Reference::Gate& model()
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
+    FuzzDevice::root();
     GateHarness::load();
     auto& gate = model();
     auto bytes = FuzzDevice::text(data, size);

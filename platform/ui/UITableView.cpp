@@ -21,6 +21,7 @@ constexpr double dragThreshold = 10;
 // More sections or rows than any screen could want: a data source that answers nonsense
 // (a huge or negative count) gets a table that still works.
 constexpr long maxCount = 100000;
+constexpr size_t maxPooledCells = 64;
 
 const UIColor separatorColor = UIColor::colorWithRGBA(0.78, 0.78, 0.8, 1);
 const UIColor headerTextColor = UIColor::colorWithRGBA(0.43, 0.43, 0.45, 1);
@@ -302,8 +303,10 @@ void UITableView::reloadData()
         for (auto& cell : section.cells) {
             cell->removeFromSuperview();
             cell->setSelected(false);
-            if (!cell->reuseIdentifier().empty())
-                m_reusePool[cell->reuseIdentifier()].push_back(cell);
+            // Owners that make a new cell for every row never take these back: keep a screenful.
+            auto& pool = m_reusePool[cell->reuseIdentifier()];
+            if (!cell->reuseIdentifier().empty() && pool.size() < maxPooledCells)
+                pool.push_back(cell);
         }
     }
     m_sections.clear();
@@ -377,14 +380,11 @@ void UITableView::layoutContent()
             auto& cell = section.cells[r];
             cell->setFrame(geometry.rows[r]);
             cell->setSectionPosition(r == 0, r + 1 == section.cells.size());
-            cell->layoutIfNeeded();
+            // The owner may have changed labels and accessory since the cell was last laid out.
             cell->setNeedsLayout();
+            cell->layoutIfNeeded();
         }
     }
-    // Cells lay out their labels once they have their final width.
-    for (auto& section : m_sections)
-        for (auto& cell : section.cells)
-            cell->layoutIfNeeded();
     CGPoint offset = contentOffset();
     setContentOffset(offset);
 }

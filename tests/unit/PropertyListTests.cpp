@@ -411,13 +411,16 @@ TEST_P(FailedWrite, leavesTheOldFileWholeAndNoTemporaryFile)
 }
 
 INSTANTIATE_TEST_SUITE_P(FileSystem, FailedWrite,
-    ::testing::Values(FileSystem::WriteFault::NoSpace, FileSystem::WriteFault::FailedFlush, FileSystem::WriteFault::FailedRename),
+    ::testing::Values(FileSystem::WriteFault::NoSpace, FileSystem::WriteFault::FailedFlush, FileSystem::WriteFault::FailedRename,
+        FileSystem::WriteFault::ReadOnlyFolder),
     [](const auto& row) {
         switch (row.param) {
         case FileSystem::WriteFault::NoSpace:
             return "NoSpace";
         case FileSystem::WriteFault::FailedFlush:
             return "FailedFlush";
+        case FileSystem::WriteFault::ReadOnlyFolder:
+            return "ReadOnlyFolder";
         default:
             return "FailedRename";
         }

@@ -7,10 +7,11 @@
 #include <vector>
 
 // The launch gate as the home screen holds it, in this process: the home screen's classes, the
-// gate injected with dlopen, scene controllers that come on screen. Fuzz targets feed it files.
+// gate injected with dlopen, scene controllers that come on screen. Fuzz targets and the
+// torn-read test feed it files.
 namespace GateHarness {
 
-// Once per process: device root, home-screen classes, the injected gate.
+// Once per process, after the device root is set: home-screen classes, the injected gate.
 void load();
 // A new scene controller for the app comes on screen; the kinds of the lock screens over it,
 // bottom to top.
