@@ -1,16 +1,16 @@
 #include "AboutViewController.h"
 
 #include "ADPrefsHelper.h"
+#include "SettingsScreen.h"
 
 #include "platform/ui/UINavigationController.h"
-#include "shared/LanguageManager.h"
 
 void AboutViewController::viewDidLoad()
 {
     InformationPage::viewDidLoad();
-    setTitle(LanguageManager::getLanguageString("联系"));
+    setTitle(localized("联系"));
     imageView()->setImage(ADPrefsHelper::imageNamed("logo.png"));
-    descLabel()->setText(LanguageManager::getLanguageString(supportText));
+    descLabel()->setText(localized(supportText));
 }
 
 void AboutViewController::viewWillAppear(bool animated)

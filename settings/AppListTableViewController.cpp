@@ -1,10 +1,10 @@
 #include "AppListTableViewController.h"
 
 #include "FLStatusBarHeight.h"
+#include "SettingsScreen.h"
 
 #include "platform/foundation/NSArray.h"
 #include "platform/ui/UIScreen.h"
-#include "shared/LanguageManager.h"
 #include "shared/SettingsStore.h"
 
 #include <algorithm>
@@ -12,8 +12,6 @@
 #include <iterator>
 
 namespace {
-
-std::string text(std::string_view chinese) { return LanguageManager::getLanguageString(chinese); }
 
 std::string lowercase(std::string value)
 {
@@ -61,7 +59,7 @@ std::vector<AppListTableViewController::AppRecord> AppListTableViewController::a
 void AppListTableViewController::viewDidLoad()
 {
     UIViewController::viewDidLoad();
-    setTitle(text("开启应用锁"));
+    setTitle(localized("开启应用锁"));
     m_appListDic.clear();
     m_switchArray.clear();
     installedApplications();
@@ -78,7 +76,7 @@ std::shared_ptr<UISearchBar> AppListTableViewController::searchBar()
         m_searchBar = std::make_shared<UISearchBar>(CGRectMake(0, FLStatusBarHeight() + navigationBarHeight, width, searchBarHeight));
         m_searchBar->setSearchBarStyle(UISearchBarStyle::Prominent);
         m_searchBar->setTintColor(std::nullopt);
-        m_searchBar->setPlaceholder(text("输入名称搜索App"));
+        m_searchBar->setPlaceholder(localized("输入名称搜索App"));
         m_searchBar->setDelegate(this);
     }
     return m_searchBar;
@@ -89,11 +87,8 @@ std::shared_ptr<UITableView> AppListTableViewController::tableView()
     if (!m_tableView) {
         double top = FLStatusBarHeight() + navigationBarHeight + searchBarHeight;
         double width = UIScreen::mainScreen().bounds().size.width;
-        m_tableView = std::make_shared<UITableView>(CGRectMake(0, top, width, view()->bounds().size.height - top), UITableViewStyle::Grouped);
-        m_tableView->setBackgroundColor(UIColor::whiteColor());
+        m_tableView = makeGroupedTable(CGRectMake(0, top, width, view()->bounds().size.height - top), this, this);
         m_tableView->registerClass<UITableViewCell>("cell");
-        m_tableView->setDataSource(this);
-        m_tableView->setDelegate(this);
     }
     return m_tableView;
 }
@@ -112,7 +107,7 @@ long AppListTableViewController::numberOfRowsInSection(UITableView*, long) { ret
 
 std::optional<std::string> AppListTableViewController::titleForHeaderInSection(UITableView*, long)
 {
-    return text("开启App锁(没见过的App请勿加锁以免影响系统正常运行)");
+    return localized("开启App锁(没见过的App请勿加锁以免影响系统正常运行)");
 }
 
 std::optional<std::string> AppListTableViewController::bundleIdentifierAtRow(long row) const

@@ -16,7 +16,7 @@ double FLStatusBarHeight()
 {
     static const double height = [] {
         auto& application = UIApplication::sharedApplication();
-        auto window = application.keyWindow();
+        auto window = application.delegate()->window();
         return statusBarHeightFor(application.isStatusBarHidden(), application.statusBarFrame().size.height,
             window ? window->safeAreaInsets() : UIEdgeInsets {});
     }();

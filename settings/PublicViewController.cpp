@@ -1,11 +1,10 @@
 #include "PublicViewController.h"
 
 #include "ADPrefsHelper.h"
-#include "MessageAlert.h"
+#include "SettingsScreen.h"
 
 #include "platform/ui/UIAlertController.h"
 #include "platform/ui/UIImagePickerController.h"
-#include "shared/LanguageManager.h"
 
 void PublicViewController::viewDidLoad()
 {
@@ -26,9 +25,9 @@ void PublicViewController::handleLongPress(UILongPressGestureRecognizer* press)
     if (press && press->state() != UIGestureRecognizerState::Began)
         return;
     auto alert = UIAlertController::alertControllerWithTitle("保存图片", "是否保存该图片到相册", UIAlertControllerStyle::Alert);
-    alert->addAction(UIAlertAction::actionWithTitle(LanguageManager::getLanguageString("取消"), UIAlertActionStyle::Cancel));
-    std::weak_ptr<PublicViewController> weakSelf = std::static_pointer_cast<PublicViewController>(sharedFromThis());
-    alert->addAction(UIAlertAction::actionWithTitle(LanguageManager::getLanguageString("确定"), UIAlertActionStyle::Default, [weakSelf](UIAlertAction*) {
+    alert->addAction(UIAlertAction::actionWithTitle(localized("取消"), UIAlertActionStyle::Cancel));
+    auto weakSelf = weakOf(this);
+    alert->addAction(UIAlertAction::actionWithTitle(localized("确定"), UIAlertActionStyle::Default, [weakSelf](UIAlertAction*) {
         if (auto self = weakSelf.lock())
             self->saveImageToAlbum();
     }));
@@ -40,10 +39,10 @@ void PublicViewController::saveImageToAlbum()
     auto picture = ADPrefsHelper::imageNamed(m_isPublic ? publicPicture : socialPicture);
     if (!picture)
         return;
-    std::weak_ptr<PublicViewController> weakSelf = std::static_pointer_cast<PublicViewController>(sharedFromThis());
+    auto weakSelf = weakOf(this);
     // The album's report is not examined: it has saved or the platform has told the user why not.
     UIImageWriteToSavedPhotosAlbum(picture, [weakSelf](UIImage*, std::shared_ptr<NSError>) {
         if (auto self = weakSelf.lock())
-            showMessageAlert(*self, LanguageManager::getLanguageString("保存成功"), std::nullopt);
+            showMessageAlert(*self, localized("保存成功"), std::nullopt);
     });
 }

@@ -2,7 +2,7 @@
 
 #include "AboutViewController.h"
 #include "AppListTableViewController.h"
-#include "MessageAlert.h"
+#include "SettingsScreen.h"
 #include "PublicViewController.h"
 #include "QuestionTableViewController.h"
 
@@ -15,8 +15,6 @@
 
 namespace {
 
-std::string text(std::string_view chinese) { return LanguageManager::getLanguageString(chinese); }
-
 // The maker's accounts and site (rows 1 to 3 of "Follow the author"); names, not table texts.
 constexpr const char* publicAccountRow = "微信公众号：Quillmoor";
 constexpr const char* socialAccountRow = "微博：@Quillmoor";
@@ -27,7 +25,7 @@ constexpr const char* websiteRow = "quillmoor.example";
 void QMRPreferencesController::viewDidLoad()
 {
     PSViewController::viewDidLoad();
-    setTitle(text("App锁"));
+    setTitle(localized("App锁"));
     m_pwArray.clear();
     view()->addSubview(tableView());
 }
@@ -35,10 +33,7 @@ void QMRPreferencesController::viewDidLoad()
 std::shared_ptr<UITableView> QMRPreferencesController::tableView()
 {
     if (!m_tableView) {
-        m_tableView = std::make_shared<UITableView>(view()->bounds(), UITableViewStyle::Grouped);
-        m_tableView->setBackgroundColor(UIColor::whiteColor());
-        m_tableView->setDataSource(this);
-        m_tableView->setDelegate(this);
+        m_tableView = makeGroupedTable(view()->bounds(), this, this);
     }
     return m_tableView;
 }
@@ -54,11 +49,11 @@ long QMRPreferencesController::numberOfRowsInSection(UITableView*, long section)
 std::optional<std::string> QMRPreferencesController::titleForHeaderInSection(UITableView*, long section)
 {
     switch (section) {
-    case 0: return text("应用锁设置");
-    case 1: return text("设置开启应用锁的应用");
-    case 2: return text("该应用密码设置(防止别人修改)");
-    case 3: return text("关注作者");
-    case 4: return text("修改语言");
+    case 0: return localized("应用锁设置");
+    case 1: return localized("设置开启应用锁的应用");
+    case 2: return localized("该应用密码设置(防止别人修改)");
+    case 3: return localized("关注作者");
+    case 4: return localized("修改语言");
     }
     return std::nullopt;
 }
@@ -69,15 +64,15 @@ std::shared_ptr<UITableViewCell> QMRPreferencesController::cellForRowAtIndexPath
     cell->setSelectionStyle(UITableViewCellSelectionStyle::None);
     std::string title;
     switch (indexPath.section) {
-    case 0: title = text("应用锁设置"); break;
-    case 1: title = text("开启应用锁"); break;
-    case 2: title = indexPath.row == 0 ? text("设置密码") : text("关闭密码"); break;
+    case 0: title = localized("应用锁设置"); break;
+    case 1: title = localized("开启应用锁"); break;
+    case 2: title = indexPath.row == 0 ? localized("设置密码") : localized("关闭密码"); break;
     case 3: {
-        const std::string rows[] = { text("联系作者"), publicAccountRow, socialAccountRow, websiteRow };
+        const std::string rows[] = { localized("联系作者"), publicAccountRow, socialAccountRow, websiteRow };
         title = indexPath.row >= 0 && indexPath.row < 4 ? rows[indexPath.row] : std::string();
         break;
     }
-    case 4: title = text("修改语言"); break;
+    case 4: title = localized("修改语言"); break;
     }
     cell->textLabel()->setText(title);
     return cell;
@@ -122,13 +117,13 @@ void QMRPreferencesController::showAlertVcTitle(const std::string& title, std::o
         field->setSecureTextEntry(true);
         field->setKeyboardType(UIKeyboardType::PhonePad);
     });
-    std::weak_ptr<QMRPreferencesController> weakSelf = std::static_pointer_cast<QMRPreferencesController>(sharedFromThis());
-    alert->addAction(UIAlertAction::actionWithTitle(text("取消"), UIAlertActionStyle::Cancel, [weakSelf](UIAlertAction*) {
+    auto weakSelf = weakOf(this);
+    alert->addAction(UIAlertAction::actionWithTitle(localized("取消"), UIAlertActionStyle::Cancel, [weakSelf](UIAlertAction*) {
         if (auto self = weakSelf.lock())
             self->m_pwArray.clear();
     }));
     std::weak_ptr<UIAlertController> weakAlert = alert;
-    alert->addAction(UIAlertAction::actionWithTitle(text("确定"), UIAlertActionStyle::Default,
+    alert->addAction(UIAlertAction::actionWithTitle(localized("确定"), UIAlertActionStyle::Default,
         [weakSelf, weakAlert, shoudleSureString, completeBlock](UIAlertAction*) {
             auto self = weakSelf.lock();
             if (!self)
@@ -156,7 +151,7 @@ void QMRPreferencesController::afterPasswordCheck(const std::string& dialogTitle
         action();
         return;
     }
-    std::weak_ptr<QMRPreferencesController> weakSelf = std::static_pointer_cast<QMRPreferencesController>(sharedFromThis());
+    auto weakSelf = weakOf(this);
     showAlertVcTitle(dialogTitle, std::nullopt, password, [weakSelf, action](bool matches) {
         auto self = weakSelf.lock();
         if (!self)
@@ -164,14 +159,14 @@ void QMRPreferencesController::afterPasswordCheck(const std::string& dialogTitle
         if (matches)
             action();
         else
-            self->showAlertVcTitle(text("密码错误"), std::nullopt);
+            self->showAlertVcTitle(localized("密码错误"), std::nullopt);
     });
 }
 
 void QMRPreferencesController::pushGuarded(std::shared_ptr<UIViewController> screen)
 {
-    std::weak_ptr<QMRPreferencesController> weakSelf = std::static_pointer_cast<QMRPreferencesController>(sharedFromThis());
-    afterPasswordCheck(text("请输入密码"), [weakSelf, screen] {
+    auto weakSelf = weakOf(this);
+    afterPasswordCheck(localized("请输入密码"), [weakSelf, screen] {
         if (auto self = weakSelf.lock())
             self->push(screen);
     });
@@ -179,8 +174,8 @@ void QMRPreferencesController::pushGuarded(std::shared_ptr<UIViewController> scr
 
 void QMRPreferencesController::setPassword()
 {
-    std::weak_ptr<QMRPreferencesController> weakSelf = std::static_pointer_cast<QMRPreferencesController>(sharedFromThis());
-    afterPasswordCheck(text("请输入密码"), [weakSelf] {
+    auto weakSelf = weakOf(this);
+    afterPasswordCheck(localized("请输入密码"), [weakSelf] {
         if (auto self = weakSelf.lock())
             self->runNewPasswordSequence();
     });
@@ -189,24 +184,24 @@ void QMRPreferencesController::setPassword()
 void QMRPreferencesController::runNewPasswordSequence()
 {
     m_pwArray.clear();
-    std::weak_ptr<QMRPreferencesController> weakSelf = std::static_pointer_cast<QMRPreferencesController>(sharedFromThis());
+    auto weakSelf = weakOf(this);
     // Whatever the first dialog confirms becomes the reference; its comparison result is moot.
-    showAlertVcTitle(text("设置新密码"), std::nullopt, std::nullopt, [weakSelf](bool) {
+    showAlertVcTitle(localized("设置新密码"), std::nullopt, std::nullopt, [weakSelf](bool) {
         auto self = weakSelf.lock();
         if (!self || self->m_pwArray.empty())
             return;
-        self->showAlertVcTitle(text("再次输入密码"), std::nullopt, self->m_pwArray.front(), [weakSelf](bool matches) {
+        self->showAlertVcTitle(localized("再次输入密码"), std::nullopt, self->m_pwArray.front(), [weakSelf](bool matches) {
             auto strong = weakSelf.lock();
             if (!strong || strong->m_pwArray.empty())
                 return;
             std::string first = strong->m_pwArray.front();
             if (!matches) {
                 // The first entry is shown in clear so the user sees what they typed.
-                strong->showAlertVcTitle(text("两次密码输入不一致，请重新设置"), first);
+                strong->showAlertVcTitle(localized("两次密码输入不一致，请重新设置"), first);
                 return;
             }
             NSUserDefaults::standardUserDefaults().setObject(PlistValue(first), passwordKey);
-            strong->showAlertVcTitle(text("密码设置完成"), std::nullopt);
+            strong->showAlertVcTitle(localized("密码设置完成"), std::nullopt);
         });
     });
 }
@@ -214,24 +209,24 @@ void QMRPreferencesController::runNewPasswordSequence()
 void QMRPreferencesController::disablePassword()
 {
     if (!storedPassword()) {
-        showAlertVcTitle(text("已关闭设置密码"), std::nullopt);
+        showAlertVcTitle(localized("已关闭设置密码"), std::nullopt);
         return;
     }
-    std::weak_ptr<QMRPreferencesController> weakSelf = std::static_pointer_cast<QMRPreferencesController>(sharedFromThis());
-    afterPasswordCheck(text("请输入设置密码"), [weakSelf] {
+    auto weakSelf = weakOf(this);
+    afterPasswordCheck(localized("请输入设置密码"), [weakSelf] {
         auto self = weakSelf.lock();
         if (!self)
             return;
         NSUserDefaults::standardUserDefaults().removeObjectForKey(passwordKey);
-        self->showAlertVcTitle(text("已关闭设置密码"), std::nullopt);
+        self->showAlertVcTitle(localized("已关闭设置密码"), std::nullopt);
     });
 }
 
 void QMRPreferencesController::chooseLanguage(NSIndexPath indexPath)
 {
-    auto sheet = UIAlertController::alertControllerWithTitle(text("修改语言"), std::nullopt, UIAlertControllerStyle::ActionSheet);
+    auto sheet = UIAlertController::alertControllerWithTitle(localized("修改语言"), std::nullopt, UIAlertControllerStyle::ActionSheet);
     anchorActionSheet(*sheet, tableView()->cellForRowAtIndexPath(indexPath));
-    std::weak_ptr<QMRPreferencesController> weakSelf = std::static_pointer_cast<QMRPreferencesController>(sharedFromThis());
+    auto weakSelf = weakOf(this);
     auto choose = [weakSelf](unsigned language) {
         return [weakSelf, language](UIAlertAction*) {
             LanguageManager::shareInstanced().setLanguageType(language);
@@ -239,9 +234,9 @@ void QMRPreferencesController::chooseLanguage(NSIndexPath indexPath)
                 self->tableView()->reloadData();
         };
     };
-    sheet->addAction(UIAlertAction::actionWithTitle(text("取消"), UIAlertActionStyle::Cancel));
+    sheet->addAction(UIAlertAction::actionWithTitle(localized("取消"), UIAlertActionStyle::Cancel));
     sheet->addAction(UIAlertAction::actionWithTitle("English", UIAlertActionStyle::Default, choose(1)));
-    sheet->addAction(UIAlertAction::actionWithTitle(text("中文"), UIAlertActionStyle::Default, choose(0)));
+    sheet->addAction(UIAlertAction::actionWithTitle(localized("中文"), UIAlertActionStyle::Default, choose(0)));
     presentViewController(sheet, true);
 }
 

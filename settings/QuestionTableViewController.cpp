@@ -1,6 +1,6 @@
 #include "QuestionTableViewController.h"
 
-#include "MessageAlert.h"
+#include "SettingsScreen.h"
 #include "Toast.h"
 
 #include "platform/foundation/FileManager.h"
@@ -14,12 +14,9 @@
 #include "platform/ui/UINavigationController.h"
 #include "platform/ui/UIScreen.h"
 #include "shared/CirclLockViewController.h"
-#include "shared/LanguageManager.h"
 #include "shared/SettingsStore.h"
 
 namespace {
-
-std::string text(std::string_view chinese) { return LanguageManager::getLanguageString(chinese); }
 
 // What the memory-unlock field shows for the stored value: a text as it is, a number in decimal.
 std::string memoryUnlockText(const PlistValue* value)
@@ -38,7 +35,7 @@ std::string memoryUnlockText(const PlistValue* value)
 void QuestionTableViewController::viewDidLoad()
 {
     UIViewController::viewDidLoad();
-    setTitle(text("应用锁选择"));
+    setTitle(localized("应用锁选择"));
     navigationItem().setRightBarButtonItem(std::make_shared<UIBarButtonItem>(sureBtn()));
     view()->addSubview(tableView());
 }
@@ -46,10 +43,7 @@ void QuestionTableViewController::viewDidLoad()
 std::shared_ptr<UITableView> QuestionTableViewController::tableView()
 {
     if (!m_tableView) {
-        m_tableView = std::make_shared<UITableView>(view()->bounds(), UITableViewStyle::Grouped);
-        m_tableView->setBackgroundColor(UIColor::whiteColor());
-        m_tableView->setDataSource(this);
-        m_tableView->setDelegate(this);
+        m_tableView = makeGroupedTable(view()->bounds(), this, this);
     }
     return m_tableView;
 }
@@ -58,7 +52,7 @@ std::shared_ptr<UIButton> QuestionTableViewController::sureBtn()
 {
     if (!m_sureBtn) {
         m_sureBtn = UIButton::buttonWithType(UIButtonType::Custom);
-        m_sureBtn->setTitle(text("保存"), UIControlState::Normal);
+        m_sureBtn->setTitle(localized("保存"), UIControlState::Normal);
         m_sureBtn->setTitleColor(UIColor::blackColor(), UIControlState::Normal);
         m_sureBtn->sizeToFit();
         m_sureBtn->addTarget(this, &QuestionTableViewController::saveBtnClick, UIControlEvents::TouchUpInside);
@@ -98,7 +92,7 @@ std::shared_ptr<UITextField> QuestionTableViewController::saveLockTextField()
 {
     if (!m_saveLockTextField) {
         m_saveLockTextField = std::make_shared<UITextField>();
-        m_saveLockTextField->setPlaceholder(text("记忆解锁时间(单位：秒)"));
+        m_saveLockTextField->setPlaceholder(localized("记忆解锁时间(单位：秒)"));
         m_saveLockTextField->setTextColor(UIColor::blackColor());
         m_saveLockTextField->setFont(UIFont::systemFontOfSize(14));
         m_saveLockTextField->setKeyboardType(UIKeyboardType::PhonePad);
@@ -117,10 +111,10 @@ long QuestionTableViewController::numberOfRowsInSection(UITableView*, long secti
 std::optional<std::string> QuestionTableViewController::titleForHeaderInSection(UITableView*, long section)
 {
     switch (section) {
-    case 0: return text("是否开启App锁，不开启则会直接打开App");
-    case 1: return text("记忆解锁时间，解锁后多久无需解锁");
-    case 2: return text("图形锁(如未设置密码，则任何图形都可解锁)");
-    case 3: return text("指纹/面容锁(系统未设置指纹面容则无法使用)");
+    case 0: return localized("是否开启App锁，不开启则会直接打开App");
+    case 1: return localized("记忆解锁时间，解锁后多久无需解锁");
+    case 2: return localized("图形锁(如未设置密码，则任何图形都可解锁)");
+    case 3: return localized("指纹/面容锁(系统未设置指纹面容则无法使用)");
     }
     return std::string();
 }
@@ -133,7 +127,7 @@ std::shared_ptr<UITableViewCell> QuestionTableViewController::cellForRowAtIndexP
 
     // A switch shows the stored "yes"; anything else leaves it as the user set it.
     auto switchRow = [&](const char* title, const std::shared_ptr<UISwitch>& control, const char* key) {
-        cell->textLabel()->setText(text(title));
+        cell->textLabel()->setText(localized(title));
         cell->setAccessoryView(control);
         if (SettingsStore::isYes(SettingsStore::valueForKey(store.get(), key)))
             control->setOn(true);
@@ -142,7 +136,7 @@ std::shared_ptr<UITableViewCell> QuestionTableViewController::cellForRowAtIndexP
     switch (indexPath.section) {
     case 0: switchRow("开启App锁", allLockOnBtn(), SettingsStore::allLockOnKey); break;
     case 1: {
-        cell->textLabel()->setText(text("记忆解锁"));
+        cell->textLabel()->setText(localized("记忆解锁"));
         auto field = saveLockTextField();
         field->setText(memoryUnlockText(SettingsStore::valueForKey(store.get(), SettingsStore::saveLockTimeKey)));
         field->setFrame(CGRectMake(100, 0, UIScreen::mainScreen().bounds().size.width / 2, 45));
@@ -152,9 +146,9 @@ std::shared_ptr<UITableViewCell> QuestionTableViewController::cellForRowAtIndexP
     case 2:
         switch (indexPath.row) {
         case 0: switchRow("使用图形锁", circleSwitchBtn(), SettingsStore::circlePassWordOnKey); break;
-        case 1: cell->textLabel()->setText(text("设置密码")); break;
-        case 2: cell->textLabel()->setText(text("图形锁背景图")); break;
-        case 3: cell->textLabel()->setText(text("预览图形锁")); break;
+        case 1: cell->textLabel()->setText(localized("设置密码")); break;
+        case 2: cell->textLabel()->setText(localized("图形锁背景图")); break;
+        case 3: cell->textLabel()->setText(localized("预览图形锁")); break;
         }
         break;
     case 3: switchRow("使用指纹/面容", faceIDSwitchBtn(), SettingsStore::faceIDOnKey); break;
@@ -180,7 +174,7 @@ void QuestionTableViewController::switchBtnAction(UISwitch* sender)
     if (sender == m_circleSwitchBtn.get()) {
         auto store = SettingsStore::load();
         if (!SettingsStore::valueForKey(store.get(), SettingsStore::circlePassWordKey) && m_circlePwArray.empty()) {
-            showAlertVcTitle(text("请先设置密码"), std::nullopt);
+            showAlertVcTitle(localized("请先设置密码"), std::nullopt);
             circleSwitchBtn()->setOn(false);
             return;
         }
@@ -190,7 +184,7 @@ void QuestionTableViewController::switchBtnAction(UISwitch* sender)
     if (sender == m_faceIDSwitchBtn.get()) {
         // Systems before iOS 8 have no Touch ID interface at all.
         if (NSFoundationVersionNumber < NSFoundationVersionNumber_iOS_8_0) {
-            makeToast(*view(), text("设备不支持Face ID及Touch ID"));
+            makeToast(*view(), localized("设备不支持Face ID及Touch ID"));
             faceIDSwitchBtn()->setOn(false);
             return;
         }
@@ -214,18 +208,18 @@ void QuestionTableViewController::saveBtnClick()
 
     // The launch gate must not hear of a save that did not reach the file.
     if (!PropertyList::writeToFile(dic, SettingsStore::path)) {
-        showAlertVcTitle(text("保存失败"), std::nullopt);
+        showAlertVcTitle(localized("保存失败"), std::nullopt);
         return;
     }
     CFNotificationCenterPostNotification(CFNotificationCenterGetDarwinNotifyCenter(), SettingsStore::changeNotification, nullptr, nullptr, true);
-    showAlertVcTitle(text("保存成功"), std::nullopt);
+    showAlertVcTitle(localized("保存成功"), std::nullopt);
 }
 
 void QuestionTableViewController::showPatternLock(bool setMode)
 {
     auto lock = std::make_shared<CirclLockViewController>();
     std::weak_ptr<CirclLockViewController> weakLock = lock;
-    std::weak_ptr<QuestionTableViewController> weakSelf = std::static_pointer_cast<QuestionTableViewController>(sharedFromThis());
+    auto weakSelf = weakOf(this);
     auto close = [weakLock] {
         if (auto screen = weakLock.lock())
             screen->dismissViewControllerAnimated(true);
@@ -239,11 +233,11 @@ void QuestionTableViewController::showPatternLock(bool setMode)
             auto& pending = self->m_circlePwArray;
             if (pending.empty()) {
                 pending.push_back(pattern);
-                screen->lockView()->noticeLable()->setText(text("请再绘制一次"));
+                screen->lockView()->noticeLable()->setText(localized("请再绘制一次"));
             } else if (pending.front() == pattern) {
                 close();
             } else {
-                screen->lockView()->noticeLable()->setText(text("两次绘制不一致"));
+                screen->lockView()->noticeLable()->setText(localized("两次绘制不一致"));
                 pending.clear();
             }
         });
@@ -262,19 +256,19 @@ void QuestionTableViewController::showPatternLock(bool setMode)
 
 void QuestionTableViewController::showBackgroundSheet(NSIndexPath indexPath)
 {
-    auto sheet = UIAlertController::alertControllerWithTitle(text("背景图"), std::nullopt, UIAlertControllerStyle::ActionSheet);
+    auto sheet = UIAlertController::alertControllerWithTitle(localized("背景图"), std::nullopt, UIAlertControllerStyle::ActionSheet);
     anchorActionSheet(*sheet, tableView()->cellForRowAtIndexPath(indexPath));
-    std::weak_ptr<QuestionTableViewController> weakSelf = std::static_pointer_cast<QuestionTableViewController>(sharedFromThis());
-    sheet->addAction(UIAlertAction::actionWithTitle(text("从相册选择"), UIAlertActionStyle::Default, [weakSelf](UIAlertAction*) {
+    auto weakSelf = weakOf(this);
+    sheet->addAction(UIAlertAction::actionWithTitle(localized("从相册选择"), UIAlertActionStyle::Default, [weakSelf](UIAlertAction*) {
         auto self = weakSelf.lock();
         if (self && UIImagePickerController::isSourceTypeAvailable(UIImagePickerControllerSourceType::PhotoLibrary))
             self->presentImagePickerController();
     }));
-    sheet->addAction(UIAlertAction::actionWithTitle(text("移除背景图"), UIAlertActionStyle::Default, [weakSelf](UIAlertAction*) {
+    sheet->addAction(UIAlertAction::actionWithTitle(localized("移除背景图"), UIAlertActionStyle::Default, [weakSelf](UIAlertAction*) {
         if (auto self = weakSelf.lock())
             self->removeBackgroundPicture();
     }));
-    sheet->addAction(UIAlertAction::actionWithTitle(text("取消"), UIAlertActionStyle::Cancel));
+    sheet->addAction(UIAlertAction::actionWithTitle(localized("取消"), UIAlertActionStyle::Cancel));
     presentViewController(sheet, true);
 }
 
@@ -317,10 +311,10 @@ void QuestionTableViewController::removeBackgroundPicture()
     makePictureDirectory();
     std::string error;
     if (!NSFileManager::defaultManager().removeItemAtPath(backgroundPicturePath, &error)) {
-        showAlertVcTitle(text("移除背景失败"), text("可能未设置或者移除失败"));
+        showAlertVcTitle(localized("移除背景失败"), localized("可能未设置或者移除失败"));
         return;
     }
-    showAlertVcTitle(text("移除背景成功"), std::string());
+    showAlertVcTitle(localized("移除背景成功"), std::string());
 }
 
 void QuestionTableViewController::showAlertVcTitle(const std::string& title, std::optional<std::string> detailMes)

@@ -444,8 +444,7 @@ bool isBinary(std::string_view bytes) { return bytes.substr(0, 8) == "bplist00";
 // follows the references recursively and copies shared objects, so a hostile file could blow
 // its stack (deep nesting, cycles) or its memory (shared objects referenced over and over).
 // This walk measures the depth and expanded size of the tree without recursion and turns such
-// files away before libplist sees them, together with files whose dictionary keys libplist
-// cannot hand out (it aborts on a key that holds a NUL).
+// files away before libplist sees them.
 class BinaryShape {
 public:
     static constexpr std::uint64_t maximumNodes = 1 << 23;
@@ -473,7 +472,6 @@ public:
         m_state.assign(count, 0);
         m_height.assign(count, 0);
         m_nodes.assign(count, 0);
-        m_keyState.assign(count, 0);
         return walk(top) && m_height[top] <= maximumDepth && m_nodes[top] <= maximumNodes;
     }
 
@@ -488,79 +486,75 @@ private:
         return value;
     }
 
-    // An object's marker: its kind (high nibble), the count that the low nibble or the integer
-    // after it gives, and where its contents begin. Nullopt when it runs outside the object area.
-    struct Header {
-        unsigned kind;
-        std::uint64_t length;
-        std::uint64_t contents;
+    struct Object {
+        unsigned kind { 0 };
+        std::uint64_t length { 0 };
+        // Where the object's contents start, after its marker and length.
+        std::uint64_t contents { 0 };
     };
-    std::optional<Header> header(std::uint64_t index) const
+
+    // Marker and length of object `index`, or nullopt when it runs outside the object area.
+    std::optional<Object> object(std::uint64_t index) const
     {
         std::uint64_t offset = bigEndian(m_bytes.substr(m_tableOffset + index * m_offsetSize, m_offsetSize));
         if (offset < 8 || offset >= m_tableOffset)
             return std::nullopt;
         auto marker = static_cast<unsigned char>(m_bytes[offset]);
-        Header result { static_cast<unsigned>(marker >> 4), static_cast<unsigned>(marker & 0x0F), offset + 1 };
-        bool counted = result.kind == 0x4 || result.kind == 0x5 || result.kind == 0x6 || result.kind >= 0xA;
-        if (counted && result.length == 0x0F) {
-            if (result.contents >= m_tableOffset)
-                return std::nullopt;
-            auto lengthMarker = static_cast<unsigned char>(m_bytes[result.contents]);
-            if ((lengthMarker >> 4) != 0x1 || (lengthMarker & 0x0F) > 3)
-                return std::nullopt;
-            std::uint64_t lengthSize = 1u << (lengthMarker & 0x0F);
-            if (result.contents + 1 + lengthSize > m_tableOffset)
-                return std::nullopt;
-            result.length = bigEndian(m_bytes.substr(result.contents + 1, lengthSize));
-            result.contents += 1 + lengthSize;
-        }
+        Object result { static_cast<unsigned>(marker >> 4), static_cast<unsigned>(marker & 0x0F), offset + 1 };
+        if (result.length != 0x0F)
+            return result;
+        if (result.contents >= m_tableOffset)
+            return std::nullopt;
+        auto lengthMarker = static_cast<unsigned char>(m_bytes[result.contents]);
+        if ((lengthMarker >> 4) != 0x1 || (lengthMarker & 0x0F) > 3)
+            return std::nullopt;
+        std::uint64_t lengthSize = 1u << (lengthMarker & 0x0F);
+        if (result.contents + 1 + lengthSize > m_tableOffset)
+            return std::nullopt;
+        result.length = bigEndian(m_bytes.substr(result.contents + 1, lengthSize));
+        result.contents += 1 + lengthSize;
         return result;
     }
 
-    // libplist aborts the process (an assertion) on a dictionary key that is not text or that
-    // holds a NUL character, so such a key makes the file unsafe.
-    bool isSafeKey(std::uint64_t index)
+    // libplist aborts on a dictionary key that is no string or holds a NUL character.
+    bool isSafeKey(std::uint64_t index) const
     {
-        if (m_keyState[index] != 0)
-            return m_keyState[index] == 1;
-        auto object = header(index);
-        bool safe = false;
-        if (object && (object->kind == 0x5 || object->kind == 0x6)) {
-            std::uint64_t unit = object->kind == 0x5 ? 1 : 2;
-            if (object->length <= (m_tableOffset - object->contents) / unit) {
-                auto text = m_bytes.substr(object->contents, object->length * unit);
-                safe = true;
-                for (size_t i = 0; i < text.size() && safe; i += unit)
-                    safe = unit == 1 ? text[i] != '\0' : (text[i] != '\0' || text[i + 1] != '\0');
-            }
+        auto key = object(index);
+        if (!key || (key->kind != 0x5 && key->kind != 0x6))
+            return false;
+        std::uint64_t size = key->kind == 0x6 ? key->length * 2 : key->length;
+        if (key->length > m_tableOffset || size > m_tableOffset - key->contents)
+            return false;
+        std::string_view text = m_bytes.substr(key->contents, size);
+        if (key->kind == 0x5)
+            return text.find('\0') == std::string_view::npos;
+        for (size_t i = 0; i < text.size(); i += 2) {
+            if (text[i] == '\0' && text[i + 1] == '\0')
+                return false;
         }
-        m_keyState[index] = safe ? 1 : 2;
-        return safe;
+        return true;
     }
 
     // The references held by object `index` (for a dictionary, keys and values alike), or
-    // false when the object runs outside the object area or has a key that is not safe.
-    bool references(std::uint64_t index, std::vector<std::uint64_t>& out)
+    // false when the object runs outside the object area.
+    bool references(std::uint64_t index, std::vector<std::uint64_t>& out) const
     {
         out.clear();
-        auto object = header(index);
-        if (!object)
+        auto container = object(index);
+        if (!container)
             return false;
-        unsigned kind = object->kind;
+        unsigned kind = container->kind;
         if (kind != 0xA && kind != 0xB && kind != 0xC && kind != 0xD)
             return true;
-        std::uint64_t length = object->length;
-        std::uint64_t position = object->contents;
+        std::uint64_t length = container->length;
+        std::uint64_t position = container->contents;
         std::uint64_t referenceCount = kind == 0xD ? length * 2 : length;
         if (length > m_tableOffset || referenceCount > (m_tableOffset - position) / m_referenceSize)
             return false;
         out.reserve(referenceCount);
         for (std::uint64_t i = 0; i < referenceCount; ++i) {
             std::uint64_t reference = bigEndian(m_bytes.substr(position + i * m_referenceSize, m_referenceSize));
-            if (reference >= m_count)
-                return false;
-            if (kind == 0xD && i < length && !isSafeKey(reference))
+            if (reference >= m_count || (kind == 0xD && i < length && !isSafeKey(reference)))
                 return false;
             out.push_back(reference);
         }
@@ -619,8 +613,6 @@ private:
     std::vector<std::uint8_t> m_state;
     std::vector<std::uint64_t> m_height;
     std::vector<std::uint64_t> m_nodes;
-    // Per object: 0 not yet looked at as a key, 1 a safe key, 2 not one.
-    std::vector<std::uint8_t> m_keyState;
 };
 
 void appendEscaped(std::string& out, std::string_view text)
@@ -686,7 +678,11 @@ void appendReal(std::string& out, double value)
 
 void appendDate(std::string& out, PlistDate date)
 {
-    auto unixSeconds = static_cast<std::int64_t>(std::floor(date.secondsSinceReferenceDate)) + referenceDateOffset;
+    // Years 1 to 9999, the range the written form can hold.
+    double seconds = std::clamp(std::floor(date.secondsSinceReferenceDate), -63'113'904'000.0, 252'423'993'599.0);
+    if (std::isnan(seconds))
+        seconds = 0;
+    auto unixSeconds = static_cast<std::int64_t>(seconds) + referenceDateOffset;
     std::int64_t days = unixSeconds >= 0 ? unixSeconds / 86400 : -((-unixSeconds + 86399) / 86400);
     std::int64_t secondOfDay = unixSeconds - days * 86400;
     std::int64_t year = 0;
@@ -697,6 +693,26 @@ void appendDate(std::string& out, PlistDate date)
         static_cast<long long>(secondOfDay / 3600), static_cast<long long>(secondOfDay / 60 % 60),
         static_cast<long long>(secondOfDay % 60));
     out += buffer;
+}
+
+void appendValue(std::string& out, const PlistValue&, int depth);
+
+void appendDictionary(std::string& out, const PlistDictionary& dictionary, int depth, std::string_view indent)
+{
+    if (dictionary.empty()) {
+        out += "<dict/>";
+        return;
+    }
+    out += "<dict>\n";
+    for (const auto& [key, element] : dictionary) {
+        out += indent;
+        out += "\t<key>";
+        appendEscaped(out, key);
+        out += "</key>\n";
+        appendValue(out, element, depth + 1);
+    }
+    out += indent;
+    out += "</dict>";
 }
 
 void appendValue(std::string& out, const PlistValue& value, int depth)
@@ -740,25 +756,25 @@ void appendValue(std::string& out, const PlistValue& value, int depth)
                 out += indent;
                 out += "</array>";
             } else if constexpr (std::is_same_v<T, PlistDictionary>) {
-                if (item.empty()) {
-                    out += "<dict/>";
-                    return;
-                }
-                out += "<dict>\n";
-                for (const auto& [key, element] : item) {
-                    out += indent;
-                    out += "\t<key>";
-                    appendEscaped(out, key);
-                    out += "</key>\n";
-                    appendValue(out, element, depth + 1);
-                }
-                out += indent;
-                out += "</dict>";
+                appendDictionary(out, item, depth, indent);
             }
         },
         value.storage());
     out += '\n';
 }
+
+bool fitsXML(std::string_view text) { return text.find('\0') == std::string_view::npos; }
+
+bool isDictionaryWritableAsXML(const PlistDictionary& dictionary)
+{
+    return std::all_of(dictionary.begin(), dictionary.end(),
+        [](auto& entry) { return fitsXML(entry.first) && PropertyList::isWritableAsXML(entry.second); });
+}
+
+constexpr std::string_view documentStart = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+                                          "<!DOCTYPE plist PUBLIC \"-//Apple//DTD PLIST 1.0//EN\" \"http://www.apple.com/DTDs/PropertyList-1.0.dtd\">\n"
+                                          "<plist version=\"1.0\">\n";
+constexpr std::string_view documentEnd = "</plist>\n";
 
 struct CachedFile {
     FileIdentity identity;
@@ -825,11 +841,9 @@ std::optional<PlistValue> parse(std::string_view bytes)
 
 std::string serializeXML(const PlistValue& value)
 {
-    std::string out = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
-                      "<!DOCTYPE plist PUBLIC \"-//Apple//DTD PLIST 1.0//EN\" \"http://www.apple.com/DTDs/PropertyList-1.0.dtd\">\n"
-                      "<plist version=\"1.0\">\n";
+    std::string out(documentStart);
     appendValue(out, value, 0);
-    out += "</plist>\n";
+    out += documentEnd;
     return out;
 }
 
@@ -863,22 +877,24 @@ std::shared_ptr<const PlistDictionary> dictionaryWithContentsOfFile(std::string_
 
 bool isWritableAsXML(const PlistValue& value)
 {
-    auto fits = [](std::string_view text) { return text.find('\0') == std::string_view::npos; };
     if (auto* text = value.asString())
-        return fits(*text);
+        return fitsXML(*text);
     if (auto* array = value.asArray())
         return std::all_of(array->begin(), array->end(), [](auto& item) { return isWritableAsXML(item); });
     if (auto* dictionary = value.asDictionary())
-        return std::all_of(dictionary->begin(), dictionary->end(), [&](auto& entry) { return fits(entry.first) && isWritableAsXML(entry.second); });
+        return isDictionaryWritableAsXML(*dictionary);
     return true;
 }
 
 bool writeToFile(const PlistDictionary& dictionary, std::string_view devicePath)
 {
-    PlistValue root(dictionary);
-    if (!isWritableAsXML(root))
+    if (!isDictionaryWritableAsXML(dictionary))
         return false;
-    return FileSystem::writeFileAtomically(devicePath, serializeXML(root));
+    std::string out(documentStart);
+    appendDictionary(out, dictionary, 0, {});
+    out += '\n';
+    out += documentEnd;
+    return FileSystem::writeFileAtomically(devicePath, out);
 }
 
 }

@@ -1,5 +1,8 @@
 #include "QuestionTableViewController.h"
 
+#include "TemporaryDeviceRoot.h"
+
+#include "platform/foundation/FileSystem.h"
 #include "platform/foundation/FoundationVersion.h"
 #include "platform/ui/UIViewQuery.h"
 #include "platform/ui/UIWindow.h"
@@ -37,6 +40,30 @@ TEST_F(OldSystem, TouchIDSwitchShowsTheToastAndGoesBackOff)
     auto toast = UIViewQuery::findVisibleViewWithText(*window, "设备不支持Face ID及Touch ID");
     ASSERT_NE(toast, nullptr);
     EXPECT_NE(toast->superview()->className().find("Toast"), std::string::npos);
+}
+
+}
+
+namespace {
+
+// A pick that yields no picture the encoder can take leaves the old background whole.
+TEST(BackgroundPick, APickWithoutAnEncodablePictureKeepsTheOldBackground)
+{
+    TemporaryDeviceRoot root;
+    FileSystem::createDirectory(QuestionTableViewController::pictureDirectory, true);
+    ASSERT_TRUE(FileSystem::writeFileAtomically(QuestionTableViewController::backgroundPicturePath, "old picture"));
+    auto controller = std::make_shared<QuestionTableViewController>();
+    auto picker = std::make_shared<UIImagePickerController>();
+    controller->didFinishPickingMediaWithInfo(picker.get(), {});
+    controller->didFinishPickingMediaWithInfo(picker.get(), { { UIImagePickerControllerOriginalImage, std::make_shared<NSObject>() } });
+    controller->didFinishPickingMediaWithInfo(nullptr, { { UIImagePickerControllerOriginalImage, nullptr } });
+    EXPECT_EQ(FileSystem::readFile(QuestionTableViewController::backgroundPicturePath), "old picture");
+
+    controller->didFinishPickingMediaWithInfo(picker.get(),
+        { { UIImagePickerControllerOriginalImage, UIImage::imageWithColor(UIColor::redColor(), { 4, 4 }) } });
+    auto written = UIImage::imageWithContentsOfFile(QuestionTableViewController::backgroundPicturePath);
+    ASSERT_NE(written, nullptr);
+    EXPECT_EQ(written->size(), (CGSize { 4, 4 }));
 }
 
 }
