@@ -3,6 +3,7 @@
 #include "platform/foundation/RunLoop.h"
 #include "platform/ui/UIScreen.h"
 #include "shared/LanguageManager.h"
+#include "shared/LockScreenControls.h"
 
 namespace {
 
@@ -41,11 +42,7 @@ std::shared_ptr<UIButton> FaceIDLockView::authButton()
 std::shared_ptr<UILabel> FaceIDLockView::tipLabel()
 {
     if (!m_tipLabel) {
-        m_tipLabel = std::make_shared<UILabel>();
-        m_tipLabel->setFont(UIFont::systemFontOfSize(14));
-        m_tipLabel->setTextColor(UIColor::blackColor());
-        m_tipLabel->setTextAlignment(NSTextAlignment::Center);
-        m_tipLabel->setText(LanguageManager::getLanguageString(biometryType() != LABiometryType::TouchID ? "点击验证面容解锁" : "点击验证指纹解锁"));
+        m_tipLabel = lockScreenLabel(biometryType() != LABiometryType::TouchID ? "点击验证面容解锁" : "点击验证指纹解锁", 14, UIColor::blackColor());
     }
     return m_tipLabel;
 }

@@ -4,6 +4,7 @@
 #include "platform/foundation/SystemLog.h"
 #include "platform/ui/UIScreen.h"
 #include "shared/LanguageManager.h"
+#include "shared/LockScreenControls.h"
 
 #include <algorithm>
 #include <cctype>
@@ -92,23 +93,15 @@ void ImageLockView::configureView()
 
 std::shared_ptr<UILabel> ImageLockView::noticeLable()
 {
-    if (!m_noticeLable) {
-        m_noticeLable = std::make_shared<UILabel>();
-        m_noticeLable->setText(LanguageManager::getLanguageString("请选择3张正确图片"));
-        m_noticeLable->setFont(UIFont::systemFontOfSize(18));
-        m_noticeLable->setTextColor(UIColor::darkGrayColor());
-        m_noticeLable->setTextAlignment(NSTextAlignment::Center);
-    }
+    if (!m_noticeLable)
+        m_noticeLable = lockScreenLabel("请选择3张正确图片", 18, UIColor::darkGrayColor());
     return m_noticeLable;
 }
 
 std::shared_ptr<UIButton> ImageLockView::resetButton()
 {
     if (!m_resetButton) {
-        m_resetButton = UIButton::buttonWithType(UIButtonType::Custom);
-        m_resetButton->setTitle(LanguageManager::getLanguageString("重选"), UIControlState::Normal);
-        m_resetButton->setTitleColor(UIColor::darkGrayColor(), UIControlState::Normal);
-        m_resetButton->titleLabel()->setFont(UIFont::systemFontOfSize(15));
+        m_resetButton = lockScreenTextButton("重选", 15);
         m_resetButton->addTarget(this, &ImageLockView::resetBtnClick, UIControlEvents::TouchUpInside);
     }
     return m_resetButton;
@@ -117,10 +110,7 @@ std::shared_ptr<UIButton> ImageLockView::resetButton()
 std::shared_ptr<UIButton> ImageLockView::cancleBtn()
 {
     if (!m_cancleBtn) {
-        m_cancleBtn = UIButton::buttonWithType(UIButtonType::Custom);
-        m_cancleBtn->setTitle(LanguageManager::getLanguageString("取消"), UIControlState::Normal);
-        m_cancleBtn->setTitleColor(UIColor::darkGrayColor(), UIControlState::Normal);
-        m_cancleBtn->titleLabel()->setFont(UIFont::systemFontOfSize(17));
+        m_cancleBtn = lockScreenTextButton("取消", 17);
         m_cancleBtn->addTarget(this, &ImageLockView::cancleBtnClick, UIControlEvents::TouchUpInside);
     }
     return m_cancleBtn;

@@ -4,7 +4,7 @@
 #include "platform/ui/NSTimer.h"
 #include "platform/ui/UIScreen.h"
 #include "shared/CirclLockLayout.h"
-#include "shared/LanguageManager.h"
+#include "shared/LockScreenControls.h"
 
 #include <algorithm>
 
@@ -65,23 +65,15 @@ void CirclLockView::initCircles()
 
 std::shared_ptr<UILabel> CirclLockView::noticeLable()
 {
-    if (!m_noticeLable) {
-        m_noticeLable = std::make_shared<UILabel>();
-        m_noticeLable->setFont(UIFont::systemFontOfSize(16));
-        m_noticeLable->setTextColor(UIColor::darkGrayColor());
-        m_noticeLable->setTextAlignment(NSTextAlignment::Center);
-        m_noticeLable->setText(LanguageManager::getLanguageString("请绘制解锁图案"));
-    }
+    if (!m_noticeLable)
+        m_noticeLable = lockScreenLabel("请绘制解锁图案", 16, UIColor::darkGrayColor());
     return m_noticeLable;
 }
 
 std::shared_ptr<UIButton> CirclLockView::cancleBtn()
 {
     if (!m_cancleBtn) {
-        m_cancleBtn = UIButton::buttonWithType(UIButtonType::Custom);
-        m_cancleBtn->setTitle(LanguageManager::getLanguageString("取消"), UIControlState::Normal);
-        m_cancleBtn->setTitleColor(UIColor::darkGrayColor(), UIControlState::Normal);
-        m_cancleBtn->titleLabel()->setFont(UIFont::systemFontOfSize(15));
+        m_cancleBtn = lockScreenTextButton("取消", 15);
         m_cancleBtn->addTarget(this, &CirclLockView::cancleBtnClick, UIControlEvents::TouchUpInside);
     }
     return m_cancleBtn;

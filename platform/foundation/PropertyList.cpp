@@ -438,6 +438,16 @@ std::optional<PlistValue> fromLibplist(plist_t node, int depth)
     }
 }
 
+std::optional<PlistValue> readWithLibplist(std::string_view bytes, void (*reader)(const char*, std::uint32_t, plist_t*))
+{
+    if (bytes.size() > std::numeric_limits<std::uint32_t>::max())
+        return std::nullopt;
+    plist_t root = nullptr;
+    reader(bytes.data(), static_cast<std::uint32_t>(bytes.size()), &root);
+    PlistHandle handle(root);
+    return fromLibplist(root, 0);
+}
+
 bool isBinary(std::string_view bytes) { return bytes.substr(0, 8) == "bplist00"; }
 
 // A binary property list is a graph of objects that refer to each other by index. libplist
@@ -486,39 +496,75 @@ private:
         return value;
     }
 
+    struct Object {
+        unsigned kind { 0 };
+        std::uint64_t length { 0 };
+        // Where the object's contents start, after its marker and length.
+        std::uint64_t contents { 0 };
+    };
+
+    // Marker and length of object `index`, or nullopt when it runs outside the object area.
+    std::optional<Object> object(std::uint64_t index) const
+    {
+        std::uint64_t offset = bigEndian(m_bytes.substr(m_tableOffset + index * m_offsetSize, m_offsetSize));
+        if (offset < 8 || offset >= m_tableOffset)
+            return std::nullopt;
+        auto marker = static_cast<unsigned char>(m_bytes[offset]);
+        Object result { static_cast<unsigned>(marker >> 4), static_cast<unsigned>(marker & 0x0F), offset + 1 };
+        if (result.length != 0x0F)
+            return result;
+        if (result.contents >= m_tableOffset)
+            return std::nullopt;
+        auto lengthMarker = static_cast<unsigned char>(m_bytes[result.contents]);
+        if ((lengthMarker >> 4) != 0x1 || (lengthMarker & 0x0F) > 3)
+            return std::nullopt;
+        std::uint64_t lengthSize = 1u << (lengthMarker & 0x0F);
+        if (result.contents + 1 + lengthSize > m_tableOffset)
+            return std::nullopt;
+        result.length = bigEndian(m_bytes.substr(result.contents + 1, lengthSize));
+        result.contents += 1 + lengthSize;
+        return result;
+    }
+
+    // libplist aborts on a dictionary key that is no string or holds a NUL character.
+    bool isSafeKey(std::uint64_t index) const
+    {
+        auto key = object(index);
+        if (!key || (key->kind != 0x5 && key->kind != 0x6))
+            return false;
+        std::uint64_t size = key->kind == 0x6 ? key->length * 2 : key->length;
+        if (key->length > m_tableOffset || size > m_tableOffset - key->contents)
+            return false;
+        std::string_view text = m_bytes.substr(key->contents, size);
+        if (key->kind == 0x5)
+            return text.find('\0') == std::string_view::npos;
+        for (size_t i = 0; i < text.size(); i += 2) {
+            if (text[i] == '\0' && text[i + 1] == '\0')
+                return false;
+        }
+        return true;
+    }
+
     // The references held by object `index` (for a dictionary, keys and values alike), or
     // false when the object runs outside the object area.
     bool references(std::uint64_t index, std::vector<std::uint64_t>& out) const
     {
         out.clear();
-        std::uint64_t offset = bigEndian(m_bytes.substr(m_tableOffset + index * m_offsetSize, m_offsetSize));
-        if (offset < 8 || offset >= m_tableOffset)
+        auto container = object(index);
+        if (!container)
             return false;
-        auto marker = static_cast<unsigned char>(m_bytes[offset]);
-        unsigned kind = marker >> 4;
+        unsigned kind = container->kind;
         if (kind != 0xA && kind != 0xB && kind != 0xC && kind != 0xD)
             return true;
-        std::uint64_t length = marker & 0x0F;
-        std::uint64_t position = offset + 1;
-        if (length == 0x0F) {
-            if (position >= m_tableOffset)
-                return false;
-            auto lengthMarker = static_cast<unsigned char>(m_bytes[position]);
-            if ((lengthMarker >> 4) != 0x1 || (lengthMarker & 0x0F) > 3)
-                return false;
-            std::uint64_t lengthSize = 1u << (lengthMarker & 0x0F);
-            if (position + 1 + lengthSize > m_tableOffset)
-                return false;
-            length = bigEndian(m_bytes.substr(position + 1, lengthSize));
-            position += 1 + lengthSize;
-        }
+        std::uint64_t length = container->length;
+        std::uint64_t position = container->contents;
         std::uint64_t referenceCount = kind == 0xD ? length * 2 : length;
         if (length > m_tableOffset || referenceCount > (m_tableOffset - position) / m_referenceSize)
             return false;
         out.reserve(referenceCount);
         for (std::uint64_t i = 0; i < referenceCount; ++i) {
             std::uint64_t reference = bigEndian(m_bytes.substr(position + i * m_referenceSize, m_referenceSize));
-            if (reference >= m_count)
+            if (reference >= m_count || (kind == 0xD && i < length && !isSafeKey(reference)))
                 return false;
             out.push_back(reference);
         }
@@ -642,7 +688,11 @@ void appendReal(std::string& out, double value)
 
 void appendDate(std::string& out, PlistDate date)
 {
-    auto unixSeconds = static_cast<std::int64_t>(std::floor(date.secondsSinceReferenceDate)) + referenceDateOffset;
+    // Years 1 to 9999, the range the written form can hold.
+    double seconds = std::clamp(std::floor(date.secondsSinceReferenceDate), -63'113'904'000.0, 252'423'993'599.0);
+    if (std::isnan(seconds))
+        seconds = 0;
+    auto unixSeconds = static_cast<std::int64_t>(seconds) + referenceDateOffset;
     std::int64_t days = unixSeconds >= 0 ? unixSeconds / 86400 : -((-unixSeconds + 86399) / 86400);
     std::int64_t secondOfDay = unixSeconds - days * 86400;
     std::int64_t year = 0;
@@ -653,6 +703,26 @@ void appendDate(std::string& out, PlistDate date)
         static_cast<long long>(secondOfDay / 3600), static_cast<long long>(secondOfDay / 60 % 60),
         static_cast<long long>(secondOfDay % 60));
     out += buffer;
+}
+
+void appendValue(std::string& out, const PlistValue&, int depth);
+
+void appendDictionary(std::string& out, const PlistDictionary& dictionary, int depth, std::string_view indent)
+{
+    if (dictionary.empty()) {
+        out += "<dict/>";
+        return;
+    }
+    out += "<dict>\n";
+    for (const auto& [key, element] : dictionary) {
+        out += indent;
+        out += "\t<key>";
+        appendEscaped(out, key);
+        out += "</key>\n";
+        appendValue(out, element, depth + 1);
+    }
+    out += indent;
+    out += "</dict>";
 }
 
 void appendValue(std::string& out, const PlistValue& value, int depth)
@@ -696,25 +766,25 @@ void appendValue(std::string& out, const PlistValue& value, int depth)
                 out += indent;
                 out += "</array>";
             } else if constexpr (std::is_same_v<T, PlistDictionary>) {
-                if (item.empty()) {
-                    out += "<dict/>";
-                    return;
-                }
-                out += "<dict>\n";
-                for (const auto& [key, element] : item) {
-                    out += indent;
-                    out += "\t<key>";
-                    appendEscaped(out, key);
-                    out += "</key>\n";
-                    appendValue(out, element, depth + 1);
-                }
-                out += indent;
-                out += "</dict>";
+                appendDictionary(out, item, depth, indent);
             }
         },
         value.storage());
     out += '\n';
 }
+
+bool fitsXML(std::string_view text) { return text.find('\0') == std::string_view::npos; }
+
+bool isDictionaryWritableAsXML(const PlistDictionary& dictionary)
+{
+    return std::all_of(dictionary.begin(), dictionary.end(),
+        [](auto& entry) { return fitsXML(entry.first) && PropertyList::isWritableAsXML(entry.second); });
+}
+
+constexpr std::string_view documentStart = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+                                          "<!DOCTYPE plist PUBLIC \"-//Apple//DTD PLIST 1.0//EN\" \"http://www.apple.com/DTDs/PropertyList-1.0.dtd\">\n"
+                                          "<plist version=\"1.0\">\n";
+constexpr std::string_view documentEnd = "</plist>\n";
 
 struct CachedFile {
     FileIdentity identity;
@@ -754,22 +824,14 @@ std::optional<PlistValue> parseXMLWithPugixml(std::string_view bytes)
 
 std::optional<PlistValue> parseXMLWithLibplist(std::string_view bytes)
 {
-    if (bytes.size() > std::numeric_limits<std::uint32_t>::max())
-        return std::nullopt;
-    plist_t root = nullptr;
-    plist_from_xml(bytes.data(), static_cast<std::uint32_t>(bytes.size()), &root);
-    PlistHandle handle(root);
-    return fromLibplist(root, 0);
+    return readWithLibplist(bytes, plist_from_xml);
 }
 
 std::optional<PlistValue> parseBinary(std::string_view bytes)
 {
-    if (!isBinary(bytes) || bytes.size() > std::numeric_limits<std::uint32_t>::max() || !BinaryShape(bytes).isSafe())
+    if (!isBinary(bytes) || !BinaryShape(bytes).isSafe())
         return std::nullopt;
-    plist_t root = nullptr;
-    plist_from_bin(bytes.data(), static_cast<std::uint32_t>(bytes.size()), &root);
-    PlistHandle handle(root);
-    return fromLibplist(root, 0);
+    return readWithLibplist(bytes, plist_from_bin);
 }
 
 std::optional<PlistValue> parse(std::string_view bytes)
@@ -781,11 +843,9 @@ std::optional<PlistValue> parse(std::string_view bytes)
 
 std::string serializeXML(const PlistValue& value)
 {
-    std::string out = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
-                      "<!DOCTYPE plist PUBLIC \"-//Apple//DTD PLIST 1.0//EN\" \"http://www.apple.com/DTDs/PropertyList-1.0.dtd\">\n"
-                      "<plist version=\"1.0\">\n";
+    std::string out(documentStart);
     appendValue(out, value, 0);
-    out += "</plist>\n";
+    out += documentEnd;
     return out;
 }
 
@@ -819,22 +879,24 @@ std::shared_ptr<const PlistDictionary> dictionaryWithContentsOfFile(std::string_
 
 bool isWritableAsXML(const PlistValue& value)
 {
-    auto fits = [](std::string_view text) { return text.find('\0') == std::string_view::npos; };
     if (auto* text = value.asString())
-        return fits(*text);
+        return fitsXML(*text);
     if (auto* array = value.asArray())
         return std::all_of(array->begin(), array->end(), [](auto& item) { return isWritableAsXML(item); });
     if (auto* dictionary = value.asDictionary())
-        return std::all_of(dictionary->begin(), dictionary->end(), [&](auto& entry) { return fits(entry.first) && isWritableAsXML(entry.second); });
+        return isDictionaryWritableAsXML(*dictionary);
     return true;
 }
 
 bool writeToFile(const PlistDictionary& dictionary, std::string_view devicePath)
 {
-    PlistValue root(dictionary);
-    if (!isWritableAsXML(root))
+    if (!isDictionaryWritableAsXML(dictionary))
         return false;
-    return FileSystem::writeFileAtomically(devicePath, serializeXML(root));
+    std::string out(documentStart);
+    appendDictionary(out, dictionary, 0, {});
+    out += '\n';
+    out += documentEnd;
+    return FileSystem::writeFileAtomically(devicePath, out);
 }
 
 }

@@ -234,6 +234,9 @@ INSTANTIATE_TEST_SUITE_P(PropertyList, RejectedInput,
         BadInput { "DeeplyNestedBinary", [] { return std::string(deeplyNestedBinary(100'000)); } },
         BadInput { "CyclicBinary", [] { return handMadeBinary({ "\xA1" + reference(0) }); } },
         BadInput { "BinaryReferenceOutOfRange", [] { return handMadeBinary({ "\xA1" + reference(7) }); } },
+        BadInput { "BinaryKeyWithNul", [] { return handMadeBinary({ "\xD1" + reference(1) + reference(2), std::string("\x53" "a\0b", 4), "\x09" }); } },
+        BadInput { "BinaryWideKeyWithNul", [] { return handMadeBinary({ "\xD1" + reference(1) + reference(2), std::string("\x62\0a\0\0", 5), "\x09" }); } },
+        BadInput { "BinaryNumberAsKey", [] { return handMadeBinary({ "\xD1" + reference(1) + reference(2), "\x10\x05", "\x09" }); } },
         BadInput { "ExponentialBinary", [] { return std::string(exponentialBinary()); } },
         BadInput { "TenMegabytesOfGarbage", [] { return repeated(noise(1 << 16, 3), 160); } }),
     [](const auto& row) { return std::string(row.param.name); });
@@ -294,11 +297,10 @@ TEST(PropertyList, bothXMLReadersAgreeOnWhatIsWritten)
     EXPECT_EQ(*byLibplist, *PropertyList::parseXMLWithPugixml(text));
 }
 
-TEST(PropertyList, writesTheStandardXMLForm)
+TEST(PropertyList, writesTheStandardXMLFormToStringAndFile)
 {
     PlistDictionary store { { "AllLockOn", "yes" }, { "AppLockLanguage", 0 }, { "com.example.app", true }, { "list", PlistArray {} } };
-    EXPECT_EQ(PropertyList::serializeXML(store),
-        "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+    std::string expected = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
         "<!DOCTYPE plist PUBLIC \"-//Apple//DTD PLIST 1.0//EN\" \"http://www.apple.com/DTDs/PropertyList-1.0.dtd\">\n"
         "<plist version=\"1.0\">\n"
         "<dict>\n"
@@ -311,7 +313,11 @@ TEST(PropertyList, writesTheStandardXMLForm)
         "\t<key>list</key>\n"
         "\t<array/>\n"
         "</dict>\n"
-        "</plist>\n");
+        "</plist>\n";
+    EXPECT_EQ(PropertyList::serializeXML(store), expected);
+    TemporaryDeviceRoot root;
+    ASSERT_TRUE(PropertyList::writeToFile(store, "/store.plist"));
+    EXPECT_EQ(FileSystem::readFile("/store.plist"), expected);
 }
 
 TEST_F(PropertyListFiles, aTenMegabyteStoreIsReadWhole)
