@@ -26,8 +26,8 @@ void BM_Floor_Read(benchmark::State& state)
 {
     int entries = static_cast<int>(state.range(0));
     StoreFixtures::Device::withEntries(entries);
-    std::string settings = PropertyList::serializeXML(StoreFixtures::settingsStore(entries));
-    std::string unlockTimes = PropertyList::serializeXML(StoreFixtures::unlockTimeStore(entries));
+    std::string settings = StoreFixtures::settingsStoreXML(entries);
+    std::string unlockTimes = StoreFixtures::unlockTimeStoreXML(entries);
     for (auto _ : state) {
         FileSystem::writeFileAtomically(StoreFixtures::settingsStorePath, settings);
         FileSystem::writeFileAtomically(StoreFixtures::unlockTimeStorePath, unlockTimes);
@@ -56,8 +56,8 @@ template<std::optional<PlistValue> (*reader)(std::string_view)>
 void parseBothStores(benchmark::State& state)
 {
     int entries = static_cast<int>(state.range(0));
-    std::string settings = PropertyList::serializeXML(StoreFixtures::settingsStore(entries));
-    std::string unlockTimes = PropertyList::serializeXML(StoreFixtures::unlockTimeStore(entries));
+    std::string settings = StoreFixtures::settingsStoreXML(entries);
+    std::string unlockTimes = StoreFixtures::unlockTimeStoreXML(entries);
     if (!reader(settings) || !reader(unlockTimes)) {
         state.SkipWithError("reader refused a store");
         return;

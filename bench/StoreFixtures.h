@@ -50,6 +50,10 @@ inline PlistDictionary unlockTimeStore(int entries)
     return store;
 }
 
+// The stores as the writers put them on disk.
+inline std::string settingsStoreXML(int entries) { return PropertyList::serializeXML(settingsStore(entries)); }
+inline std::string unlockTimeStoreXML(int entries) { return PropertyList::serializeXML(unlockTimeStore(entries)); }
+
 // A device root holding both stores with `entries` entries each, written once per size and
 // kept for the whole run. use() makes it the current device root.
 class Device {

@@ -438,6 +438,16 @@ std::optional<PlistValue> fromLibplist(plist_t node, int depth)
     }
 }
 
+std::optional<PlistValue> readWithLibplist(std::string_view bytes, void (*reader)(const char*, std::uint32_t, plist_t*))
+{
+    if (bytes.size() > std::numeric_limits<std::uint32_t>::max())
+        return std::nullopt;
+    plist_t root = nullptr;
+    reader(bytes.data(), static_cast<std::uint32_t>(bytes.size()), &root);
+    PlistHandle handle(root);
+    return fromLibplist(root, 0);
+}
+
 bool isBinary(std::string_view bytes) { return bytes.substr(0, 8) == "bplist00"; }
 
 // A binary property list is a graph of objects that refer to each other by index. libplist
@@ -814,22 +824,14 @@ std::optional<PlistValue> parseXMLWithPugixml(std::string_view bytes)
 
 std::optional<PlistValue> parseXMLWithLibplist(std::string_view bytes)
 {
-    if (bytes.size() > std::numeric_limits<std::uint32_t>::max())
-        return std::nullopt;
-    plist_t root = nullptr;
-    plist_from_xml(bytes.data(), static_cast<std::uint32_t>(bytes.size()), &root);
-    PlistHandle handle(root);
-    return fromLibplist(root, 0);
+    return readWithLibplist(bytes, plist_from_xml);
 }
 
 std::optional<PlistValue> parseBinary(std::string_view bytes)
 {
-    if (!isBinary(bytes) || bytes.size() > std::numeric_limits<std::uint32_t>::max() || !BinaryShape(bytes).isSafe())
+    if (!isBinary(bytes) || !BinaryShape(bytes).isSafe())
         return std::nullopt;
-    plist_t root = nullptr;
-    plist_from_bin(bytes.data(), static_cast<std::uint32_t>(bytes.size()), &root);
-    PlistHandle handle(root);
-    return fromLibplist(root, 0);
+    return readWithLibplist(bytes, plist_from_bin);
 }
 
 std::optional<PlistValue> parse(std::string_view bytes)
