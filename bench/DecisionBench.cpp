@@ -27,14 +27,12 @@ void BM_Decision_Replaced(benchmark::State& state)
 {
     int entries = static_cast<int>(state.range(0));
     StoreFixtures::Device::withEntries(entries);
-    std::string settings = PropertyList::serializeXML(StoreFixtures::settingsStore(entries));
-    std::string unlockTimes = PropertyList::serializeXML(StoreFixtures::unlockTimeStore(entries));
+    std::string settings = StoreFixtures::settingsStoreXML(entries);
+    std::string unlockTimes = StoreFixtures::unlockTimeStoreXML(entries);
     // Timed by hand around the decision alone: pausing the benchmark's own clock around the
     // two writes costs more than a small decision.
     for (auto _ : state) {
-        // An atomic replacement: a new inode, as the settings bundle's Save makes.
-        FileSystem::writeFileAtomically(StoreFixtures::settingsStorePath, settings);
-        FileSystem::writeFileAtomically(StoreFixtures::unlockTimeStorePath, unlockTimes);
+        StoreFixtures::replaceStores(settings, unlockTimes);
         auto start = std::chrono::steady_clock::now();
         benchmark::DoNotOptimize(LockDecision::styleFor(lockedApp));
         state.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());

@@ -29,8 +29,7 @@ void BM_Floor_Read(benchmark::State& state)
     std::string settings = StoreFixtures::settingsStoreXML(entries);
     std::string unlockTimes = StoreFixtures::unlockTimeStoreXML(entries);
     for (auto _ : state) {
-        FileSystem::writeFileAtomically(StoreFixtures::settingsStorePath, settings);
-        FileSystem::writeFileAtomically(StoreFixtures::unlockTimeStorePath, unlockTimes);
+        StoreFixtures::replaceStores(settings, unlockTimes);
         auto start = std::chrono::steady_clock::now();
         for (const char* path : { StoreFixtures::settingsStorePath, StoreFixtures::unlockTimeStorePath }) {
             auto contents = FileSystem::readFileWithIdentity(path);

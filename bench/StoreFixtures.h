@@ -54,6 +54,13 @@ inline PlistDictionary unlockTimeStore(int entries)
 inline std::string settingsStoreXML(int entries) { return PropertyList::serializeXML(settingsStore(entries)); }
 inline std::string unlockTimeStoreXML(int entries) { return PropertyList::serializeXML(unlockTimeStore(entries)); }
 
+// Both stores replaced atomically with the same contents: new inodes, as a Save makes them.
+inline void replaceStores(const std::string& settingsXML, const std::string& unlockTimesXML)
+{
+    FileSystem::writeFileAtomically(settingsStorePath, settingsXML);
+    FileSystem::writeFileAtomically(unlockTimeStorePath, unlockTimesXML);
+}
+
 // A device root holding both stores with `entries` entries each, written once per size and
 // kept for the whole run. use() makes it the current device root.
 class Device {
