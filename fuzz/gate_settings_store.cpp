@@ -4,6 +4,7 @@
 // cannot be read locks nothing, and a locked app always gets its lock screen.
 #include "fuzz/FuzzDevice.h"
 #include "tests/model/GateHarness.h"
+#include "tests/model/ReferenceFiles.h"
 #include "platform/foundation/FileSystem.h"
 
 namespace {
@@ -29,7 +30,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     FileSystem::removeItem(timesPath);
 
     auto& gate = model();
-    gate.store = GateHarness::modelFile(bytes);
+    gate.store = Reference::fromPropertyList(bytes);
     gate.times.reset();
     bool observing = gate.observing();
     GateHarness::postChangeNotification();

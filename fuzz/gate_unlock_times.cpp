@@ -3,6 +3,7 @@
 // moment in the past that is younger than the memory-unlock time, as the reference model says.
 #include "fuzz/FuzzDevice.h"
 #include "tests/model/GateHarness.h"
+#include "tests/model/ReferenceFiles.h"
 #include "platform/foundation/Clock.h"
 #include "platform/foundation/FileSystem.h"
 #include "platform/foundation/PropertyList.h"
@@ -28,7 +29,7 @@ Reference::Gate& model()
         if (!PropertyList::writeToFile(store, storePath))
             FuzzDevice::fail("cannot write the settings store");
         Reference::Gate fresh;
-        fresh.store = GateHarness::modelFile(PropertyList::serializeXML(PlistValue(store)));
+        fresh.store = Reference::fromPropertyList(PropertyList::serializeXML(PlistValue(store)));
         return fresh;
     }();
     return gate;
@@ -44,7 +45,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     auto bytes = FuzzDevice::text(data, size);
     if (!FileSystem::writeFileAtomically(timesPath, bytes))
         FuzzDevice::fail("cannot write the unlock-time store");
-    gate.times = GateHarness::modelFile(bytes);
+    gate.times = Reference::fromPropertyList(bytes);
 
     // Clocks around the moments that files usually hold, one of them set by the input's length.
     for (double offset : { 10.0, static_cast<double>(size % 97) - 48.5 }) {

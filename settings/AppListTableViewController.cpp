@@ -4,20 +4,13 @@
 #include "SettingsScreen.h"
 
 #include "platform/foundation/NSArray.h"
+#include "platform/foundation/StringCase.h"
 #include "platform/ui/UIScreen.h"
 #include "shared/SettingsStore.h"
 
-#include <algorithm>
-#include <cctype>
 #include <iterator>
 
 namespace {
-
-std::string lowercase(std::string value)
-{
-    std::transform(value.begin(), value.end(), value.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    return value;
-}
 
 constexpr double navigationBarHeight = 44;
 constexpr double searchBarHeight = 40;
@@ -26,7 +19,7 @@ constexpr double searchBarHeight = 40;
 
 bool AppListTableViewController::AppRecord::matches(const std::string& lowercaseQuery) const
 {
-    return lowercase(localizedName).find(lowercaseQuery) != std::string::npos || lowercase(itemName).find(lowercaseQuery) != std::string::npos;
+    return NSStringLowercase(localizedName).find(lowercaseQuery) != std::string::npos || NSStringLowercase(itemName).find(lowercaseQuery) != std::string::npos;
 }
 
 std::vector<AppListTableViewController::AppRecord> AppListTableViewController::allInstalledApplications()
@@ -181,7 +174,7 @@ void AppListTableViewController::searchBarSearchButtonClicked(UISearchBar* bar)
 {
     if (!bar)
         return;
-    std::string query = lowercase(bar->text());
+    std::string query = NSStringLowercase(bar->text());
     if (query.empty())
         return;
     m_appListDic.clear();

@@ -19,8 +19,6 @@ std::vector<std::string> appearFresh(const std::string& bundleIdentifier);
 // The change notification, posted and delivered.
 void postChangeNotification();
 
-// What the reference model makes of a file's contents.
-Reference::File modelFile(std::string_view bytes);
 std::vector<std::string> kinds(const std::vector<Reference::Lock>&);
 std::string describe(const std::vector<std::string>& kinds);
 

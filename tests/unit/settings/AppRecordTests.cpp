@@ -48,6 +48,7 @@ INSTANTIATE_TEST_SUITE_P(AppList, AppRecordSearch,
     ::testing::Values(MatchCase { "CapitalsInTheNameFound", { "com.a", "Mail", "" }, "ma", true },
         MatchCase { "MiddleOfTheName", { "com.a", "Calendar", "" }, "lend", true },
         MatchCase { "ItemNameAlsoSearched", { "com.a", "Post", "Mailbox" }, "box", true },
+        MatchCase { "AccentedCapitalsFound", { "com.a", "ÉCOLE", "" }, "éco", true },
         MatchCase { "NoMatch", { "com.a", "Notes", "Notes" }, "zzz", false },
         MatchCase { "SpacesAreNotIgnored", { "com.a", "Item Only", "" }, "itemonly", false }),
     [](const auto& param) { return std::string(param.param.name); });

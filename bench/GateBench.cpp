@@ -1,0 +1,277 @@
+// What the launch gate costs the home screen: a scene appearance with and without the gate, the
+// gate's resident memory in the home-screen host, building the picture lock against decoding
+// its six pictures alone, and one frame of a pattern lock on screen.
+#include "gate/ImageLockView.h"
+#include "hosts/springboard/LockScreens.h"
+#include "platform/foundation/Clock.h"
+#include "platform/foundation/FileSystem.h"
+#include "platform/foundation/PropertyList.h"
+#include "platform/foundation/RunLoop.h"
+#include "platform/render/Renderer.h"
+#include "platform/springboard/SpringBoard.h"
+#include "platform/ui/UIApplication.h"
+#include "platform/ui/UIImage.h"
+#include "platform/ui/UIScreen.h"
+#include "platform/ui/UIWindow.h"
+
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <dlfcn.h>
+#include <filesystem>
+#include <fstream>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+extern char** environ;
+
+namespace {
+
+constexpr const char* storePath = "/var/mobile/Library/Preferences/com.apple.quillmoor.plist";
+constexpr const char* pictureDirectory = "/var/mobile/Library/Preferences/Quillmoor";
+constexpr const char* lockedApp = "com.example.notes";
+constexpr const char* openApp = "com.example.mail";
+
+// A device of its own for these benchmarks: the gate's pictures installed, a pattern lock on
+// one app, six large pictures for the picture lock.
+class GateDevice {
+public:
+    static GateDevice& shared()
+    {
+        static GateDevice device;
+        DeviceRoot::setPath(device.m_root);
+        return device;
+    }
+    ~GateDevice()
+    {
+        std::error_code error;
+        std::filesystem::remove_all(m_root, error);
+    }
+
+    // Loads the gate into this process as the home screen does; false when it cannot.
+    static bool loadGate()
+    {
+        static bool loaded = ::dlopen(QUILLMOOR_GATE_LIBRARY, RTLD_NOW | RTLD_LOCAL) != nullptr;
+        return loaded;
+    }
+    static bool gateLoaded() { return ::dlopen(QUILLMOOR_GATE_LIBRARY, RTLD_NOW | RTLD_NOLOAD) != nullptr; }
+
+private:
+    GateDevice()
+    {
+        std::string pattern = (std::filesystem::temp_directory_path() / "quillmoor-gate-bench-XXXXXX").string();
+        if (!::mkdtemp(pattern.data()))
+            std::abort();
+        m_root = pattern;
+        DeviceRoot::setPath(m_root);
+        Clock::setVirtual(1767225600);
+        SpringBoard::registerClasses();
+        UIApplication::sharedApplication().keyWindow()->setFrame(UIScreen::mainScreen().bounds());
+        // The gate's own images, as `quillmoor install` lays them out.
+        std::error_code error;
+        std::filesystem::copy(QUILLMOOR_DEVICE_FILES, m_root, std::filesystem::copy_options::recursive, error);
+        FileSystem::createDirectory(pictureDirectory, true);
+        PlistDictionary store { { "AllLockOn", "yes" }, { "CirclePassWordOn", "yes" }, { "CirclePassWord", "14789" },
+            { "SaveLockTime", "0" }, { lockedApp, true }, { openApp, false } };
+        if (!PropertyList::writeToFile(store, storePath))
+            std::abort();
+        // Six photos of 2000 x 1500 pixels: a phone picture that the user might choose.
+        for (int n = 1; n <= 6; ++n) {
+            auto window = std::make_shared<UIWindow>(CGRectMake(0, 0, 2000, 1500));
+            for (int i = 0; i < 50; ++i) {
+                auto stripe = std::make_shared<UIView>(CGRectMake(i * 40, (i * 37 * n) % 1500, 30, 600));
+                stripe->setBackgroundColor(UIColor::colorWithRGBA(i / 50.0, n / 6.0, 1 - i / 50.0, 1));
+                window->addSubview(stripe);
+            }
+            auto jpeg = UIImageJPEGRepresentation(Renderer::render(*window, { .scale = 1, .statusBar = false }).get(), 0.9);
+            FileSystem::writeFileAtomically(std::string(pictureDirectory) + "/lock" + std::to_string(n) + ".png", jpeg);
+        }
+        FileSystem::writeFileAtomically(std::string(pictureDirectory) + "/customCircleLockBg.png",
+            *FileSystem::readFile(std::string(pictureDirectory) + "/lock1.png"));
+    }
+
+    std::string m_root;
+};
+
+// The home screen shows the app's scene (its controller kept across openings), then takes
+// away whatever lock screen the gate put over it, ready for the next round.
+void appear(SBApplicationSceneViewController& scene)
+{
+    msgSend<void(bool)>(&scene, "viewDidAppear:", true);
+    for (auto& child : std::vector(scene.childViewControllers())) {
+        child->view()->removeFromSuperview();
+        child->removeFromParentViewController();
+    }
+}
+
+std::shared_ptr<SBApplicationSceneViewController> sceneFor(const char* bundle)
+{
+    auto scene = std::make_shared<SBApplicationSceneViewController>(std::make_shared<SBApplication>(bundle));
+    UIApplication::sharedApplication().keyWindow()->addSubview(scene->view());
+    return scene;
+}
+
+void BM_SceneAppearance_WithoutGate(benchmark::State& state)
+{
+    GateDevice::shared();
+    if (GateDevice::gateLoaded()) {
+        state.SkipWithError("the gate is already loaded in this process; run this benchmark first");
+        return;
+    }
+    auto scene = sceneFor(lockedApp);
+    for (auto _ : state)
+        appear(*scene);
+    scene->view()->removeFromSuperview();
+}
+BENCHMARK(BM_SceneAppearance_WithoutGate);
+
+// Arg 0: an app that is not locked (the decision only); 1: a locked app, whose pattern lock is
+// built over the scene at every appearance.
+void BM_SceneAppearance_WithGate(benchmark::State& state)
+{
+    GateDevice::shared();
+    if (!GateDevice::loadGate()) {
+        state.SkipWithError(::dlerror());
+        return;
+    }
+    bool locked = state.range(0) == 1;
+    auto scene = sceneFor(locked ? lockedApp : openApp);
+    appear(*scene);
+    for (auto _ : state)
+        appear(*scene);
+    scene->view()->removeFromSuperview();
+}
+BENCHMARK(BM_SceneAppearance_WithGate)->Arg(0)->Arg(1);
+
+void BM_PictureLock_DecodeAlone(benchmark::State& state)
+{
+    GateDevice::shared();
+    for (auto _ : state)
+        for (int n = 1; n <= 6; ++n)
+            benchmark::DoNotOptimize(UIImage::imageWithContentsOfFile(std::string(pictureDirectory) + "/lock" + std::to_string(n) + ".png"));
+}
+BENCHMARK(BM_PictureLock_DecodeAlone)->Unit(benchmark::kMillisecond);
+
+void BM_PictureLock_Build(benchmark::State& state)
+{
+    GateDevice::shared();
+    for (auto _ : state)
+        benchmark::DoNotOptimize(std::make_shared<ImageLockView>(UIScreen::mainScreen().bounds()));
+}
+BENCHMARK(BM_PictureLock_Build)->Unit(benchmark::kMillisecond);
+
+// One frame of the home screen with the pattern lock over an app, its background picture
+// under the grid, at the device's two pixels per point.
+void BM_RenderFrame_PatternLock(benchmark::State& state)
+{
+    GateDevice::shared();
+    if (!GateDevice::loadGate()) {
+        state.SkipWithError(::dlerror());
+        return;
+    }
+    auto scene = sceneFor(lockedApp);
+    msgSend<void(bool)>(scene.get(), "viewDidAppear:", true);
+    if (lockScreensOver(*scene) != std::vector<std::string> { "pattern" }) {
+        state.SkipWithError("no pattern lock over the locked app");
+        return;
+    }
+    auto& window = *UIApplication::sharedApplication().keyWindow();
+    for (auto _ : state)
+        benchmark::DoNotOptimize(Renderer::render(window));
+    appear(*scene);
+    scene->view()->removeFromSuperview();
+}
+BENCHMARK(BM_RenderFrame_PatternLock)->Unit(benchmark::kMillisecond);
+
+// Resident memory of a home-screen host process (KiB) once it is ready and has shown an app.
+long hostResidentKiB(const std::string& root)
+{
+    int toHost[2], fromHost[2];
+    if (::pipe(toHost) != 0 || ::pipe(fromHost) != 0)
+        return -1;
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, toHost[0], STDIN_FILENO);
+    posix_spawn_file_actions_adddup2(&actions, fromHost[1], STDOUT_FILENO);
+    posix_spawn_file_actions_addclose(&actions, toHost[1]);
+    posix_spawn_file_actions_addclose(&actions, fromHost[0]);
+    std::vector<std::string> arguments { QUILLMOOR_SPRINGBOARD_HOST, "--root", root, "--clock", "1767225600", "--screen", "375x667" };
+    std::vector<char*> argv;
+    for (auto& argument : arguments)
+        argv.push_back(argument.data());
+    argv.push_back(nullptr);
+    pid_t pid = -1;
+    int spawned = ::posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    ::close(toHost[0]);
+    ::close(fromHost[1]);
+    if (spawned != 0)
+        return -1;
+    FILE* out = ::fdopen(fromHost[0], "r");
+    char line[4096];
+    auto answered = [&] { return std::fgets(line, sizeof line, out) && std::string(line).rfind("fail", 0) != 0; };
+    bool ok = answered();
+    std::string open = std::string("open ") + lockedApp + "\n";
+    ok = ok && ::write(toHost[1], open.data(), open.size()) == static_cast<ssize_t>(open.size()) && answered();
+    long kib = -1;
+    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+    for (std::string field; ok && status >> field;)
+        if (field == "VmRSS:")
+            status >> kib;
+    ::close(toHost[1]);
+    std::fclose(out);
+    int exitStatus = 0;
+    ::waitpid(pid, &exitStatus, 0);
+    return kib;
+}
+
+bool installDevice(const std::string& root, bool withGate)
+{
+    pid_t pid = -1;
+    std::vector<std::string> arguments { QUILLMOOR_DRIVER, "install", "--root", root };
+    std::vector<char*> argv;
+    for (auto& argument : arguments)
+        argv.push_back(argument.data());
+    argv.push_back(nullptr);
+    int status = 0;
+    if (::posix_spawn(&pid, argv[0], nullptr, nullptr, argv.data(), environ) != 0 || ::waitpid(pid, &status, 0) != pid || status != 0)
+        return false;
+    GateDevice::shared();
+    DeviceRoot::setPath(root);
+    PlistDictionary store { { "AllLockOn", "yes" }, { "CirclePassWordOn", "yes" }, { lockedApp, true } };
+    bool ok = PropertyList::writeToFile(store, storePath);
+    // Without its filter the home screen does not inject the gate.
+    if (!withGate)
+        ok = ok && FileSystem::removeItem("/Library/MobileSubstrate/DynamicLibraries/Quillmoor.plist");
+    GateDevice::shared();
+    return ok;
+}
+
+void BM_HostResidentMemory(benchmark::State& state)
+{
+    auto folder = std::filesystem::temp_directory_path();
+    std::string withGate = (folder / "quillmoor-rss-gate-XXXXXX").string();
+    std::string withoutGate = (folder / "quillmoor-rss-plain-XXXXXX").string();
+    if (!::mkdtemp(withGate.data()) || !::mkdtemp(withoutGate.data()) || !installDevice(withGate, true) || !installDevice(withoutGate, false)) {
+        state.SkipWithError("cannot install the devices");
+        return;
+    }
+    long gate = 0, plain = 0;
+    for (auto _ : state) {
+        gate = hostResidentKiB(withGate);
+        plain = hostResidentKiB(withoutGate);
+    }
+    std::error_code error;
+    std::filesystem::remove_all(withGate, error);
+    std::filesystem::remove_all(withoutGate, error);
+    if (gate < 0 || plain < 0) {
+        state.SkipWithError("a host did not start");
+        return;
+    }
+    state.counters["host_KiB"] = static_cast<double>(plain);
+    state.counters["gate_KiB"] = static_cast<double>(gate - plain);
+}
+BENCHMARK(BM_HostResidentMemory)->Iterations(3)->Unit(benchmark::kMillisecond);
+
+}
