@@ -2,7 +2,6 @@
 #include "gate/LockDecision.h"
 
 #include <benchmark/benchmark.h>
-#include <chrono>
 
 namespace {
 
@@ -25,20 +24,7 @@ void BM_Decision_Unchanged(benchmark::State& state)
 // The decision when both files were replaced just before it; its floor is BM_Floor_Read.
 void BM_Decision_Replaced(benchmark::State& state)
 {
-    int entries = static_cast<int>(state.range(0));
-    StoreFixtures::Device::withEntries(entries);
-    std::string settings = PropertyList::serializeXML(StoreFixtures::settingsStore(entries));
-    std::string unlockTimes = PropertyList::serializeXML(StoreFixtures::unlockTimeStore(entries));
-    // Timed by hand around the decision alone: pausing the benchmark's own clock around the
-    // two writes costs more than a small decision.
-    for (auto _ : state) {
-        // An atomic replacement: a new inode, as the settings bundle's Save makes.
-        FileSystem::writeFileAtomically(StoreFixtures::settingsStorePath, settings);
-        FileSystem::writeFileAtomically(StoreFixtures::unlockTimeStorePath, unlockTimes);
-        auto start = std::chrono::steady_clock::now();
-        benchmark::DoNotOptimize(LockDecision::styleFor(lockedApp));
-        state.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
-    }
+    StoreFixtures::timeAfterReplacingStores(state, [] { benchmark::DoNotOptimize(LockDecision::styleFor(lockedApp)); });
 }
 
 BENCHMARK(BM_Decision_Unchanged)->Arg(10)->Arg(100)->Arg(1000)->Arg(10000);

@@ -1,7 +1,6 @@
 #include "bench/StoreFixtures.h"
 
 #include <benchmark/benchmark.h>
-#include <chrono>
 #include <sys/stat.h>
 
 namespace {
@@ -24,21 +23,13 @@ void BM_Floor_Stat(benchmark::State& state)
 // renamed into place costs more than a read of one long in place.
 void BM_Floor_Read(benchmark::State& state)
 {
-    int entries = static_cast<int>(state.range(0));
-    StoreFixtures::Device::withEntries(entries);
-    std::string settings = StoreFixtures::settingsStoreXML(entries);
-    std::string unlockTimes = StoreFixtures::unlockTimeStoreXML(entries);
-    for (auto _ : state) {
-        FileSystem::writeFileAtomically(StoreFixtures::settingsStorePath, settings);
-        FileSystem::writeFileAtomically(StoreFixtures::unlockTimeStorePath, unlockTimes);
-        auto start = std::chrono::steady_clock::now();
+    StoreFixtures::timeAfterReplacingStores(state, [] {
         for (const char* path : { StoreFixtures::settingsStorePath, StoreFixtures::unlockTimeStorePath }) {
             auto contents = FileSystem::readFileWithIdentity(path);
             auto value = PropertyList::parse(contents->first);
             benchmark::DoNotOptimize(value);
         }
-        state.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
-    }
+    });
 }
 
 // Both files unchanged, through the platform's identity-checked cache.

@@ -3,6 +3,8 @@
 #include "platform/foundation/FileSystem.h"
 #include "platform/foundation/PropertyList.h"
 
+#include <benchmark/benchmark.h>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -54,6 +56,7 @@ inline PlistDictionary unlockTimeStore(int entries)
 inline std::string settingsStoreXML(int entries) { return PropertyList::serializeXML(settingsStore(entries)); }
 inline std::string unlockTimeStoreXML(int entries) { return PropertyList::serializeXML(unlockTimeStore(entries)); }
 
+
 // A device root holding both stores with `entries` entries each, written once per size and
 // kept for the whole run. use() makes it the current device root.
 class Device {
@@ -98,5 +101,23 @@ private:
     int m_entries { 0 };
     std::string m_root;
 };
+
+// Runs `work` once per round right after both stores were replaced atomically (new inodes, as
+// a Save makes them), timing the work alone by hand: pausing the benchmark's own clock around
+// the two writes would cost more than a small decision. Register with UseManualTime().
+template<class Work> void timeAfterReplacingStores(benchmark::State& state, Work work)
+{
+    int entries = static_cast<int>(state.range(0));
+    Device::withEntries(entries);
+    std::string settings = settingsStoreXML(entries);
+    std::string unlockTimes = unlockTimeStoreXML(entries);
+    for (auto _ : state) {
+        FileSystem::writeFileAtomically(settingsStorePath, settings);
+        FileSystem::writeFileAtomically(unlockTimeStorePath, unlockTimes);
+        auto start = std::chrono::steady_clock::now();
+        work();
+        state.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+    }
+}
 
 }

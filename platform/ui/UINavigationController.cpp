@@ -96,16 +96,28 @@ UIBarButtonItem::UIBarButtonItem(std::string title, UIBarButtonItemStyle style, 
 {
 }
 
-UIBarButtonItem::UIBarButtonItem(UIBarButtonSystemItem item, std::function<void()> action)
-    : m_action(std::move(action))
+namespace {
+
+const char* systemItemTitle(UIBarButtonSystemItem item)
 {
     switch (item) {
-    case UIBarButtonSystemItem::Done: m_title = "Done"; m_style = UIBarButtonItemStyle::Done; break;
-    case UIBarButtonSystemItem::Cancel: m_title = "Cancel"; break;
-    case UIBarButtonSystemItem::Save: m_title = "Save"; m_style = UIBarButtonItemStyle::Done; break;
-    case UIBarButtonSystemItem::Edit: m_title = "Edit"; break;
-    case UIBarButtonSystemItem::Add: m_title = "+"; break;
+    case UIBarButtonSystemItem::Done: return "Done";
+    case UIBarButtonSystemItem::Cancel: return "Cancel";
+    case UIBarButtonSystemItem::Save: return "Save";
+    case UIBarButtonSystemItem::Edit: return "Edit";
+    case UIBarButtonSystemItem::Add: return "+";
     }
+    return "";
+}
+
+}
+
+UIBarButtonItem::UIBarButtonItem(UIBarButtonSystemItem item, std::function<void()> action)
+    : m_title(systemItemTitle(item))
+    , m_action(std::move(action))
+{
+    if (item == UIBarButtonSystemItem::Done || item == UIBarButtonSystemItem::Save)
+        m_style = UIBarButtonItemStyle::Done;
 }
 
 std::shared_ptr<UIView> UIBarButtonItem::barView()

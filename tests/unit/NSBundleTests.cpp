@@ -11,7 +11,9 @@ namespace {
 // The platform library is a loaded file like a settings bundle; an object it made places it.
 const void* platformAddress() { return &UIApplication::sharedApplication(); }
 
+// Host paths unless a test sets a device root itself, whatever the tests before it left.
 struct NSBundleTest : ::testing::Test {
+    void SetUp() override { DeviceRoot::setPath(""); }
     void TearDown() override { DeviceRoot::setPath(""); }
 };
 
