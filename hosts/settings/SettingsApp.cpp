@@ -1,6 +1,7 @@
 #include "hosts/settings/SettingsApp.h"
 
 #include "hosts/common/ControlLine.h"
+#include "hosts/common/LineTable.h"
 #include "hosts/common/ScreenLines.h"
 #include "hosts/settings/SettingsListController.h"
 #include "platform/foundation/FileSystem.h"
@@ -17,9 +18,7 @@
 
 #include <cstdint>
 #include <fstream>
-#include <map>
 #include <sstream>
-#include <string_view>
 
 using namespace SettingsScreen;
 
@@ -47,26 +46,6 @@ std::optional<std::string> readHostFile(const std::string& path)
 
 HostReply unknownLine() { return HostReply::fail("unknown settings line"); }
 
-constexpr size_t anyNumber = SIZE_MAX;
-
-// A line's handler and how many words it takes after its first.
-template <class Handler> struct LineKind {
-    Handler handler;
-    size_t least;
-    size_t most;
-};
-
-// The handler of the kind named by words[first], if the line has as many words after it as that kind takes.
-template <class Handler>
-std::optional<Handler> handlerFor(const std::map<std::string_view, LineKind<Handler>>& kinds, const std::vector<std::string>& words, size_t first)
-{
-    auto found = kinds.find(words[first]);
-    size_t arguments = words.size() - first - 1;
-    if (found == kinds.end() || arguments < found->second.least || arguments > found->second.most)
-        return std::nullopt;
-    return found->second.handler;
-}
-
 }
 
 SettingsApp::SettingsApp()
@@ -84,15 +63,15 @@ SettingsApp::SettingsApp()
 HostReply SettingsApp::handle(const Words& words)
 {
     using Handler = HostReply (SettingsApp::*)(const Words&);
-    static const std::map<std::string_view, LineKind<Handler>> lines {
+    static const LineTable<Handler> lines {
         { "open", { &SettingsApp::open, 0, 0 } },
-        { "tap", { &SettingsApp::tap, 0, anyNumber } },
+        { "tap", { &SettingsApp::tap, 0, anyNumberOfWords } },
         { "tap-row", { &SettingsApp::tapRow, 2, 2 } },
         { "toggle", { &SettingsApp::toggle, 1, 1 } },
         { "type", { &SettingsApp::typeInAlert, 1, 1 } },
         { "field", { &SettingsApp::typeInRow, 2, 2 } },
         { "alert", { &SettingsApp::pressAlertButton, 1, 1 } },
-        { "draw", { &SettingsApp::draw, 1, anyNumber } },
+        { "draw", { &SettingsApp::draw, 1, anyNumberOfWords } },
         { "back", { &SettingsApp::back, 0, 0 } },
         { "search", { &SettingsApp::searchAndPress, 1, 1 } },
         { "search-text", { &SettingsApp::searchText, 1, 1 } },
@@ -100,11 +79,11 @@ HostReply SettingsApp::handle(const Words& words)
         { "photo", { &SettingsApp::pickPhoto, 1, 1 } },
         { "photo-cancel", { &SettingsApp::cancelPhoto, 0, 0 } },
         { "longpress", { &SettingsApp::longPress, 0, 0 } },
-        { "expect", { &SettingsApp::expect, 1, anyNumber } },
-        { "defaults", { &SettingsApp::defaults, 1, anyNumber } },
-        { "dump", { &SettingsApp::screenLine, 0, anyNumber } },
-        { "snapshot", { &SettingsApp::screenLine, 0, anyNumber } },
-        { "drag", { &SettingsApp::screenLine, 0, anyNumber } },
+        { "expect", { &SettingsApp::expect, 1, anyNumberOfWords } },
+        { "defaults", { &SettingsApp::defaults, 1, anyNumberOfWords } },
+        { "dump", { &SettingsApp::screenLine, 0, anyNumberOfWords } },
+        { "snapshot", { &SettingsApp::screenLine, 0, anyNumberOfWords } },
+        { "drag", { &SettingsApp::screenLine, 0, anyNumberOfWords } },
     };
     UILayout::layoutTree(window());
     HostReply reply = unknownLine();
@@ -406,16 +385,16 @@ HostReply SettingsApp::defaults(const Words& words)
 HostReply SettingsApp::expect(const Words& words)
 {
     using Handler = HostReply (SettingsApp::*)(const Words&);
-    static const std::map<std::string_view, LineKind<Handler>> kinds {
+    static const LineTable<Handler> kinds {
         { "screen", { &SettingsApp::expectScreen, 1, 1 } },
         { "alert", { &SettingsApp::expectAlert, 1, 2 } },
         { "no-alert", { &SettingsApp::expectNoAlert, 0, 0 } },
-        { "actions", { &SettingsApp::expectActions, 0, anyNumber } },
+        { "actions", { &SettingsApp::expectActions, 0, anyNumberOfWords } },
         { "toast", { &SettingsApp::expectToast, 1, 1 } },
         { "switch", { &SettingsApp::expectSwitch, 2, 2 } },
         { "field", { &SettingsApp::expectField, 2, 2 } },
         { "header", { &SettingsApp::expectHeader, 2, 2 } },
-        { "rows", { &SettingsApp::expectRows, 0, anyNumber } },
+        { "rows", { &SettingsApp::expectRows, 0, anyNumberOfWords } },
         { "row-count", { &SettingsApp::expectRowCount, 1, 1 } },
         { "presented", { &SettingsApp::expectPresented, 1, 1 } },
         { "url", { &SettingsApp::expectUrl, 1, 1 } },

@@ -1,6 +1,7 @@
 #include "hosts/springboard/HomeScreen.h"
 
 #include "hosts/common/ControlLine.h"
+#include "hosts/common/LineTable.h"
 #include "hosts/common/ScreenLines.h"
 #include "hosts/springboard/LockScreens.h"
 #include "platform/auth/LAContext.h"
@@ -28,8 +29,9 @@ std::shared_ptr<SBApplicationSceneViewController> HomeScreen::sceneFor(const std
     return scene;
 }
 
-HostReply HomeScreen::open(const std::string& bundle)
+HostReply HomeScreen::open(const Words& words)
 {
+    const std::string& bundle = words[1];
     auto window = UIApplication::sharedApplication().keyWindow();
     if (m_front)
         m_front->view()->removeFromSuperview();
@@ -39,7 +41,7 @@ HostReply HomeScreen::open(const std::string& bundle)
     return HostReply::ok();
 }
 
-HostReply HomeScreen::home()
+HostReply HomeScreen::home(const Words&)
 {
     if (m_front)
         m_front->view()->removeFromSuperview();
@@ -47,8 +49,10 @@ HostReply HomeScreen::home()
     return HostReply::ok();
 }
 
-HostReply HomeScreen::call(const std::string& selector, const std::string& bundle)
+HostReply HomeScreen::call(const Words& words)
 {
+    const std::string& selector = words[1];
+    const std::string& bundle = words[2];
     if (!m_front)
         return HostReply::fail("no app is open");
     const char* types = method_getTypeEncoding(m_front.get(), selector);
@@ -73,7 +77,7 @@ std::vector<std::string> HomeScreen::lockScreens() const
 
 // `expect covers BUNDLEID none|KIND...`: the lock screens over that app's scene, bottom to top,
 // whether it is in front or not; an app never opened has none.
-HostReply HomeScreen::expectCovers(const std::vector<std::string>& words)
+HostReply HomeScreen::expectCovers(const Words& words)
 {
     std::vector<std::string> wanted(words.begin() + 3, words.end());
     if (wanted == std::vector<std::string> { "none" })
@@ -90,7 +94,7 @@ HostReply HomeScreen::expectCovers(const std::vector<std::string>& words)
     return HostReply::fail(words[2] + " is covered by" + (seen.empty() ? std::string(" nothing") : described));
 }
 
-HostReply HomeScreen::expectLock(const std::vector<std::string>& words)
+HostReply HomeScreen::expectLock(const Words& words)
 {
     auto locks = lockScreens();
     if (words[1] == "locks") {
@@ -121,7 +125,7 @@ std::optional<HostReply> HomeScreen::requireFrontLock(const std::string& kind) c
 
 // The picture lock's tiles carry the name of the picture they show ("lock3") as their
 // accessibility identifier, so a tile is found by its picture number without reading pixels.
-HostReply HomeScreen::pick(const std::vector<std::string>& words)
+HostReply HomeScreen::pick(const Words& words)
 {
     std::vector<std::int64_t> numbers;
     for (size_t i = 1; i < words.size(); ++i) {
@@ -151,7 +155,7 @@ HostReply HomeScreen::pick(const std::vector<std::string>& words)
     return HostReply::ok();
 }
 
-HostReply HomeScreen::biometry(const std::vector<std::string>& words)
+HostReply HomeScreen::biometry(const Words& words)
 {
     static const std::map<std::string, LABiometryType, std::less<>> kinds {
         { "none", LABiometryType::None }, { "touchid", LABiometryType::TouchID }, { "faceid", LABiometryType::FaceID }
@@ -172,7 +176,7 @@ HostReply HomeScreen::biometry(const std::vector<std::string>& words)
     return HostReply::fail("usage: biometry none|touchid|faceid / biometry next pass|fail|cancel");
 }
 
-HostReply HomeScreen::random(const std::vector<std::string>& words)
+HostReply HomeScreen::random(const Words& words)
 {
     std::vector<std::uint32_t> draws;
     for (size_t i = 1; i < words.size(); ++i) {
@@ -185,47 +189,73 @@ HostReply HomeScreen::random(const std::vector<std::string>& words)
     return HostReply::ok();
 }
 
-HostReply HomeScreen::handle(const std::vector<std::string>& words)
+HostReply HomeScreen::handle(const Words& words)
 {
-    const std::string& verb = words[0];
-    auto arity = [&](size_t n) { return words.size() == n; };
-    if (verb == "open" && arity(2))
-        return open(words[1]);
-    if (verb == "home" && arity(1))
-        return home();
-    if (verb == "lock" && arity(1)) {
-        msgSend<void()>(&SBUIController::sharedInstance(), "_deviceUILocked");
-        return HostReply::ok();
-    }
-    if (verb == "unlock" && arity(1)) {
-        SBUIController::sharedInstance().deviceUIUnlocked();
-        return HostReply::ok();
-    }
-    if (verb == "call" && arity(3))
-        return call(words[1], words[2]);
-    if (verb == "expect" && arity(3) && (words[1] == "lock" || words[1] == "locks"))
-        return expectLock(words);
-    if (verb == "expect" && words.size() >= 4 && words[1] == "covers")
-        return expectCovers(words);
-    if (verb == "expect" && arity(3) && words[1] == "prompt") {
-        auto count = ControlLine::integer(words[2]);
-        if (!count)
-            return HostReply::fail("usage: expect prompt N");
-        if (LAContext::promptCount() != *count)
-            return HostReply::fail("the prompt was asked for " + std::to_string(LAContext::promptCount()) + " times");
-        return HostReply::ok();
-    }
-    // The grid drawn on is the front lock screen's, not one covered by another lock.
-    if (verb == "draw" && words.size() >= 2)
-        if (auto wrong = requireFrontLock("pattern"))
-            return *wrong;
-    if (verb == "pick" && words.size() >= 2)
-        return pick(words);
-    if (verb == "biometry")
-        return biometry(words);
-    if (verb == "random" && words.size() >= 2)
-        return random(words);
+    using Handler = HostReply (HomeScreen::*)(const Words&);
+    static const LineTable<Handler> lines {
+        { "open", { &HomeScreen::open, 1, 1 } },
+        { "home", { &HomeScreen::home, 0, 0 } },
+        { "lock", { &HomeScreen::lockDevice, 0, 0 } },
+        { "unlock", { &HomeScreen::unlockDevice, 0, 0 } },
+        { "call", { &HomeScreen::call, 2, 2 } },
+        { "expect", { &HomeScreen::expect, 1, anyNumberOfWords } },
+        { "draw", { &HomeScreen::draw, 1, anyNumberOfWords } },
+        { "pick", { &HomeScreen::pick, 1, anyNumberOfWords } },
+        { "biometry", { &HomeScreen::biometry, 0, anyNumberOfWords } },
+        { "random", { &HomeScreen::random, 1, anyNumberOfWords } },
+    };
+    if (auto handler = handlerFor(lines, words, 0))
+        return (this->**handler)(words);
+    return screenLine(words);
+}
+
+HostReply HomeScreen::screenLine(const Words& words)
+{
     if (auto reply = ScreenLines::handle(words, *UIApplication::sharedApplication().keyWindow()))
         return *reply;
     return HostReply::fail("unknown springboard line");
+}
+
+HostReply HomeScreen::lockDevice(const Words&)
+{
+    msgSend<void()>(&SBUIController::sharedInstance(), "_deviceUILocked");
+    return HostReply::ok();
+}
+
+HostReply HomeScreen::unlockDevice(const Words&)
+{
+    SBUIController::sharedInstance().deviceUIUnlocked();
+    return HostReply::ok();
+}
+
+HostReply HomeScreen::draw(const Words& words)
+{
+    // The grid drawn on is the front lock screen's, not one covered by another lock.
+    if (auto wrong = requireFrontLock("pattern"))
+        return *wrong;
+    return screenLine(words);
+}
+
+HostReply HomeScreen::expect(const Words& words)
+{
+    using Handler = HostReply (HomeScreen::*)(const Words&);
+    static const LineTable<Handler> kinds {
+        { "lock", { &HomeScreen::expectLock, 1, 1 } },
+        { "locks", { &HomeScreen::expectLock, 1, 1 } },
+        { "covers", { &HomeScreen::expectCovers, 2, anyNumberOfWords } },
+        { "prompt", { &HomeScreen::expectPrompt, 1, 1 } },
+    };
+    if (auto handler = handlerFor(kinds, words, 1))
+        return (this->**handler)(words);
+    return screenLine(words);
+}
+
+HostReply HomeScreen::expectPrompt(const Words& words)
+{
+    auto count = ControlLine::integer(words[2]);
+    if (!count)
+        return HostReply::fail("usage: expect prompt N");
+    if (LAContext::promptCount() != *count)
+        return HostReply::fail("the prompt was asked for " + std::to_string(LAContext::promptCount()) + " times");
+    return HostReply::ok();
 }
