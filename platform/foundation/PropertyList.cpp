@@ -930,7 +930,7 @@ DictionaryReading readDictionary(std::string_view devicePath)
         else if (fitsXMLLimits(bytes))
             parsed = PugiReader().readInPlace(bytes);
         else
-            refusal = "more than " + std::to_string(ReadLimits::propertyListValues) + " values";
+            refusal = "more than " + std::to_string(2 * ReadLimits::propertyListValues) + " tags";
         if (parsed && parsed->isDictionary())
             dictionary = std::make_shared<const PlistDictionary>(std::move(*parsed->asDictionary()));
         else if (parsed)

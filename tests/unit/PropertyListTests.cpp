@@ -425,13 +425,13 @@ TEST_P(ExpansionLimit, holdsAtTheNamedSize)
 
 INSTANTIATE_TEST_SUITE_P(PropertyList, ExpansionLimit,
     ::testing::Values(SizedInput { "SharedArrays100x100", [] { return sharedArrays(100, 100); }, true },
-        // 1.2 KB that libplist would copy out to 360,000 values.
-        SizedInput { "SharedArrays600x600", [] { return sharedArrays(600, 600); }, false },
+        // 0.7 KB that libplist would copy out to 90,000 values.
+        SizedInput { "SharedArrays300x300", [] { return sharedArrays(300, 300); }, false },
         SizedInput { "SharedStringTenTimes", [] { return sharedString(10, 1 << 16); }, true },
         // 64 KB of text referenced 100 times: 6.4 MB once copied.
         SizedInput { "SharedStringHundredTimes", [] { return sharedString(100, 1 << 16); }, false },
-        SizedInput { "XML260000Values", [] { return manyTrues(260'000); }, true },
-        SizedInput { "XML530000Values", [] { return manyTrues(530'000); }, false },
+        SizedInput { "XML130000Values", [] { return manyTrues(130'000); }, true },
+        SizedInput { "XML132000Values", [] { return manyTrues(132'000); }, false },
         SizedInput { "XMLOverTheByteLimit", [] { return xml("<string>" + std::string(4 << 20, 'x') + "</string>"); }, false }),
     [](const auto& row) { return std::string(row.param.name); });
 
