@@ -25,8 +25,8 @@ void BM_Floor_Read(benchmark::State& state)
 {
     StoreFixtures::timeAfterReplacingStores(state, [] {
         for (const char* path : { StoreFixtures::settingsStorePath, StoreFixtures::unlockTimeStorePath }) {
-            auto contents = FileSystem::readFileWithIdentity(path);
-            auto value = PropertyList::parse(contents->first);
+            auto contents = FileSystem::readRegularFile(path, ReadLimits::propertyListFileBytes);
+            auto value = PropertyList::parse(contents.bytes);
             benchmark::DoNotOptimize(value);
         }
     });

@@ -17,7 +17,7 @@ std::optional<std::int64_t> lastUnlock(std::string_view bundleIdentifier)
 {
     if (g_forgotten)
         return std::nullopt;
-    auto times = PropertyList::dictionaryWithContentsOfFile(path);
+    auto times = SettingsStore::loadFile(path);
     auto* value = SettingsStore::valueForKey(times.get(), bundleIdentifier);
     if (!value)
         return std::nullopt;
@@ -26,16 +26,16 @@ std::optional<std::int64_t> lastUnlock(std::string_view bundleIdentifier)
 
 void recordUnlock(std::string_view bundleIdentifier, double now)
 {
-    auto times = g_forgotten ? nullptr : PropertyList::dictionaryWithContentsOfFile(path);
+    auto times = g_forgotten ? nullptr : SettingsStore::loadFile(path);
     PlistDictionary updated = times ? *times : PlistDictionary {};
     updated[std::string(bundleIdentifier)] = PlistValue(static_cast<std::int64_t>(std::trunc(now)));
-    if (PropertyList::writeToFile(updated, path))
+    if (PropertyList::writeToFile(updated, path, FileSystem::FileAccess::OwnerOnly))
         g_forgotten = false;
 }
 
 void forgetAll()
 {
-    g_forgotten = !PropertyList::writeToFile(PlistDictionary {}, path);
+    g_forgotten = !PropertyList::writeToFile(PlistDictionary {}, path, FileSystem::FileAccess::OwnerOnly);
 }
 
 }

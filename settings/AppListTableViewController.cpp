@@ -140,7 +140,7 @@ void AppListTableViewController::switchAction(UISwitch* sender)
     PlistDictionary dic = stored ? *stored : PlistDictionary {};
     dic[*identifier] = PlistValue(sender->isOn());
     // The switch shows what the file holds: a write that failed puts it back.
-    if (!PropertyList::writeToFile(dic, SettingsStore::path))
+    if (!PropertyList::writeToFile(dic, SettingsStore::path, FileSystem::FileAccess::OwnerOnly))
         sender->setOn(!sender->isOn());
 }
 

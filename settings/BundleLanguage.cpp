@@ -34,5 +34,5 @@ void storeLanguageType(unsigned languageType)
         return;
     PlistDictionary updated = store ? *store : PlistDictionary {};
     updated[SettingsStore::appLockLanguageKey] = PlistValue(static_cast<std::int64_t>(languageType));
-    PropertyList::writeToFile(updated, SettingsStore::path);
+    PropertyList::writeToFile(updated, SettingsStore::path, FileSystem::FileAccess::OwnerOnly);
 }

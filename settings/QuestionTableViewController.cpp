@@ -207,7 +207,7 @@ void QuestionTableViewController::saveBtnClick()
     NSLog("即将发送通知了" + PropertyList::description(PlistValue(dic)));
 
     // The launch gate must not hear of a save that did not reach the file.
-    if (!PropertyList::writeToFile(dic, SettingsStore::path)) {
+    if (!PropertyList::writeToFile(dic, SettingsStore::path, FileSystem::FileAccess::OwnerOnly)) {
         showAlertVcTitle(localized("保存失败"), std::nullopt);
         return;
     }

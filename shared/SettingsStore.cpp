@@ -1,5 +1,7 @@
 #include "shared/SettingsStore.h"
 
+#include "platform/foundation/SystemLog.h"
+
 #include <cctype>
 #include <cmath>
 #include <limits>
@@ -8,7 +10,15 @@ namespace SettingsStore {
 
 std::shared_ptr<const PlistDictionary> load()
 {
-    return PropertyList::dictionaryWithContentsOfFile(path);
+    return loadFile(path);
+}
+
+std::shared_ptr<const PlistDictionary> loadFile(std::string_view file)
+{
+    auto reading = PropertyList::readDictionary(file);
+    if (reading.isNewRefusal)
+        NSLog("Quillmoor: refused " + std::string(file) + ": " + reading.refusal);
+    return std::move(reading.dictionary);
 }
 
 const PlistValue* valueForKey(const PlistDictionary* dictionary, std::string_view key)

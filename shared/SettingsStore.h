@@ -24,6 +24,10 @@ inline constexpr const char* appLockLanguageKey = "AppLockLanguage";
 
 // The whole file as it is now; nullptr when it is missing, unreadable or malformed.
 std::shared_ptr<const PlistDictionary> load();
+// Any store file read that way. A file that exists but is turned away (not a regular file, over
+// a limit, malformed) logs one line each time it is met anew:
+// "Quillmoor: refused PATH: REASON".
+std::shared_ptr<const PlistDictionary> loadFile(std::string_view path);
 
 // The value under a key, or nullptr (no dictionary, or no such key).
 const PlistValue* valueForKey(const PlistDictionary*, std::string_view key);

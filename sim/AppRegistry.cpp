@@ -43,7 +43,7 @@ const std::vector<Record>& sample()
 std::vector<Record> read()
 {
     std::vector<Record> records;
-    auto bytes = FileSystem::readFile(path);
+    auto bytes = FileSystem::readFile(path, ReadLimits::propertyListFileBytes);
     if (!bytes)
         return records;
     auto root = PropertyList::parse(*bytes);

@@ -297,7 +297,8 @@ LineResult Session::file(Arguments arguments)
 {
     auto usage = [] {
         return LineResult::fail(
-            "file takes: put DEVICEPATH LOCALFILE, drop DEVICEPATH, mkdir DEVICEPATH, expect DEVICEPATH exists|absent, "
+            "file takes: put DEVICEPATH LOCALFILE, drop DEVICEPATH, mkdir DEVICEPATH, fifo DEVICEPATH, "
+            "link DEVICEPATH TARGET, expect DEVICEPATH exists|absent, "
             "expect DEVICEPATH same LOCALFILE, expect-only DEVICEPATH NAME...");
     };
     if (arguments.size() < 2)
@@ -325,6 +326,15 @@ LineResult Session::file(Arguments arguments)
     if (action == "mkdir" && arguments.size() == 2) {
         if (!FileSystem::createDirectory(path, true))
             return LineResult::fail("cannot make the directory " + path);
+        return LineResult::pass();
+    }
+    // What a hostile hand could put where a reader expects a file: a FIFO blocks an opener that
+    // waits for a writer, a link leads the reader elsewhere. Whatever was there is replaced.
+    if ((action == "fifo" && arguments.size() == 2) || (action == "link" && arguments.size() == 3)) {
+        FileSystem::removeItem(path);
+        FileSystem::createDirectory(parentOf(path), true);
+        if (action == "fifo" ? !FileSystem::makeFifo(path) : !FileSystem::makeSymbolicLink(path, arguments[2]))
+            return LineResult::fail("cannot make " + path);
         return LineResult::pass();
     }
     if (action == "expect" && arguments.size() == 3 && (arguments[2] == "exists" || arguments[2] == "absent")) {

@@ -25,7 +25,7 @@ std::shared_ptr<LSApplicationWorkspace> LSApplicationWorkspace::defaultWorkspace
 std::shared_ptr<NSArray> LSApplicationWorkspace::allInstalledApplications() const
 {
     std::vector<std::shared_ptr<NSObject>> proxies;
-    auto bytes = FileSystem::readFile(registryPath);
+    auto bytes = FileSystem::readFile(registryPath, ReadLimits::propertyListFileBytes);
     auto root = bytes ? PropertyList::parse(*bytes) : std::nullopt;
     auto* records = root ? root->asArray() : nullptr;
     if (records) {

@@ -4,8 +4,10 @@
 #include <atomic>
 #include <cerrno>
 #include <cstdlib>
+#include <dirent.h>
 #include <fcntl.h>
 #include <filesystem>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -31,6 +33,87 @@ bool writeAll(int fd, std::string_view bytes)
         bytes.remove_prefix(static_cast<size_t>(n));
     }
     return true;
+}
+
+FileSystem::ReadRefusal openRefusal(int error)
+{
+    switch (error) {
+    case ENOENT:
+    case ENOTDIR:
+        return FileSystem::ReadRefusal::Missing;
+    case ELOOP:
+        return FileSystem::ReadRefusal::SymbolicLink;
+    case EACCES:
+    case EPERM:
+        return FileSystem::ReadRefusal::NotPermitted;
+    case ENXIO:
+    case EISDIR:
+        return FileSystem::ReadRefusal::NotRegularFile;
+    default:
+        return FileSystem::ReadRefusal::Failed;
+    }
+}
+
+std::pair<std::string, std::string> splitPath(const std::string& path)
+{
+    auto slash = path.find_last_of('/');
+    if (slash == std::string::npos)
+        return { ".", path };
+    return { slash == 0 ? "/" : path.substr(0, slash), path.substr(slash + 1) };
+}
+
+// A temporary file is held locked by its writer for as long as it lives, so that another
+// writer tells a live writer's file from one a killed writer left: the kernel drops the lock
+// with the process. Returns the open file and fills in `path`, or -1.
+int createLockedTemporary(std::string& path)
+{
+    for (int attempt = 0; attempt < 4; ++attempt) {
+        std::string candidate = path;
+        int fd = ::mkostemp(candidate.data(), O_CLOEXEC);
+        if (fd < 0)
+            return -1;
+        struct stat st;
+        // Between creation and lock another writer may take the file for a leftover and
+        // remove it: start again with a new one.
+        if (::flock(fd, LOCK_EX) == 0 && ::fstat(fd, &st) == 0 && st.st_nlink > 0) {
+            path = std::move(candidate);
+            return fd;
+        }
+        ::close(fd);
+    }
+    return -1;
+}
+
+// Removes the temporary files of `name` that no living writer holds.
+void removeStaleTemporaries(const std::string& folder, const std::string& name)
+{
+    std::string prefix = FileSystem::temporaryPrefix(name);
+    DIR* directory = ::opendir(folder.c_str());
+    if (!directory)
+        return;
+    while (dirent* entry = ::readdir(directory)) {
+        if (std::string_view(entry->d_name).substr(0, prefix.size()) != prefix)
+            continue;
+        int fd = ::openat(::dirfd(directory), entry->d_name, O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC);
+        if (fd < 0)
+            continue;
+        struct stat held, named;
+        if (::flock(fd, LOCK_EX | LOCK_NB) == 0 && ::fstat(fd, &held) == 0 && S_ISREG(held.st_mode)
+            && ::fstatat(::dirfd(directory), entry->d_name, &named, AT_SYMLINK_NOFOLLOW) == 0 && named.st_ino == held.st_ino
+            && named.st_dev == held.st_dev)
+            ::unlinkat(::dirfd(directory), entry->d_name, 0);
+        ::close(fd);
+    }
+    ::closedir(directory);
+}
+
+void syncFolder(const std::string& folder)
+{
+    int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0)
+        return;
+    ::fsync(fd);
+    ::close(fd);
 }
 }
 
@@ -62,72 +145,124 @@ namespace FileSystem {
 std::optional<FileIdentity> identity(std::string_view devicePath)
 {
     struct stat st;
-    if (::stat(DeviceRoot::map(devicePath).c_str(), &st) != 0)
+    if (::lstat(DeviceRoot::map(devicePath).c_str(), &st) != 0)
         return std::nullopt;
     return identityOf(st);
 }
 
-std::optional<std::pair<std::string, FileIdentity>> readFileWithIdentity(std::string_view devicePath)
+std::string refusalText(ReadRefusal refusal, std::size_t maximumBytes)
 {
-    int fd = ::open(DeviceRoot::map(devicePath).c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0)
-        return std::nullopt;
-    struct stat st;
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-        ::close(fd);
-        return std::nullopt;
+    switch (refusal) {
+    case ReadRefusal::Missing:
+        return "no such file";
+    case ReadRefusal::SymbolicLink:
+        return "a symbolic link";
+    case ReadRefusal::NotRegularFile:
+        return "not a regular file";
+    case ReadRefusal::TooLarge:
+        return "larger than " + std::to_string(maximumBytes) + " bytes";
+    case ReadRefusal::NotPermitted:
+        return "not permitted";
+    case ReadRefusal::Failed:
+        break;
     }
-    std::string bytes;
-    bytes.resize(static_cast<size_t>(st.st_size));
+    return "read failed";
+}
+
+FileRead readRegularFile(std::string_view devicePath, std::size_t maximumBytes)
+{
+    FileRead result;
+    // O_NONBLOCK: opening a FIFO for reading would otherwise wait for a writer for ever.
+    int fd = ::open(DeviceRoot::map(devicePath).c_str(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0) {
+        result.refusal = openRefusal(errno);
+        return result;
+    }
+    struct stat st;
+    if (::fstat(fd, &st) != 0)
+        result.refusal = ReadRefusal::Failed;
+    else if (!S_ISREG(st.st_mode))
+        result.refusal = ReadRefusal::NotRegularFile;
+    else if (static_cast<std::uint64_t>(st.st_size) > maximumBytes)
+        result.refusal = ReadRefusal::TooLarge;
+    if (result.refusal) {
+        ::close(fd);
+        return result;
+    }
+    // The file may grow while it is read: one byte past the limit is enough to know.
+    std::string& bytes = result.bytes;
+    bytes.resize(static_cast<size_t>(st.st_size) + 1);
     size_t filled = 0;
     for (;;) {
-        if (filled == bytes.size())
-            bytes.resize(bytes.size() + 4096);
+        if (filled == bytes.size()) {
+            if (filled > maximumBytes)
+                break;
+            bytes.resize(std::min(bytes.size() + 65536, maximumBytes + 1));
+        }
         ssize_t n = ::read(fd, bytes.data() + filled, bytes.size() - filled);
         if (n < 0 && errno == EINTR)
             continue;
         if (n < 0) {
-            ::close(fd);
-            return std::nullopt;
+            result.refusal = ReadRefusal::Failed;
+            break;
         }
         if (n == 0)
             break;
         filled += static_cast<size_t>(n);
     }
-    bytes.resize(filled);
     ::close(fd);
-    return std::make_pair(std::move(bytes), identityOf(st));
+    if (!result.refusal && filled > maximumBytes)
+        result.refusal = ReadRefusal::TooLarge;
+    if (result.refusal) {
+        bytes = {};
+        return result;
+    }
+    bytes.resize(filled);
+    result.identity = identityOf(st);
+    return result;
 }
 
-std::optional<std::string> readFile(std::string_view devicePath)
+std::optional<std::string> readFile(std::string_view devicePath, std::size_t maximumBytes)
 {
-    auto result = readFileWithIdentity(devicePath);
+    auto result = readRegularFile(devicePath, maximumBytes);
     if (!result)
         return std::nullopt;
-    return std::move(result->first);
+    return std::move(result.bytes);
 }
 
-bool writeFileAtomically(std::string_view devicePath, std::string_view bytes)
+std::string temporaryPrefix(std::string_view fileName)
+{
+    return std::string(fileName) + ".tmp-";
+}
+
+bool writeFileAtomically(std::string_view devicePath, std::string_view bytes, FileAccess access)
 {
     std::string target = DeviceRoot::map(devicePath);
-    std::string temporary = target + ".XXXXXX";
     WriteFault fault = g_writeFault.load();
     if (fault == WriteFault::ReadOnlyFolder)
         return false;
-    int fd = ::mkstemp(temporary.data());
+    auto [folder, name] = splitPath(target);
+    removeStaleTemporaries(folder, name);
+    std::string temporary = folder + "/" + temporaryPrefix(name) + "XXXXXX";
+    int fd = createLockedTemporary(temporary);
     if (fd < 0)
         return false;
-    bool ok = ::fchmod(fd, 0644) == 0;
+    bool ok = ::fchmod(fd, access == FileAccess::OwnerOnly ? 0600 : 0644) == 0;
     if (fault == WriteFault::NoSpace) {
         // A full disk takes part of the bytes, then refuses the rest.
         writeAll(fd, bytes.substr(0, bytes.size() / 2));
         ok = false;
     }
     ok = ok && writeAll(fd, bytes) && fault != WriteFault::FailedFlush && ::fsync(fd) == 0;
-    ok = (::close(fd) == 0) && ok;
-    if (ok && fault != WriteFault::FailedRename && ::rename(temporary.c_str(), target.c_str()) == 0)
+    if (ok && fault != WriteFault::FailedRename && ::rename(temporary.c_str(), target.c_str()) == 0) {
+        // The rename is only lasting once the folder is flushed; until then a power cut could
+        // bring back the old file or neither.
+        syncFolder(folder);
+        ::close(fd);
         return true;
+    }
     ::unlink(temporary.c_str());
+    ::close(fd);
     return false;
 }
 
@@ -135,6 +270,16 @@ bool fileExists(std::string_view devicePath)
 {
     struct stat st;
     return ::stat(DeviceRoot::map(devicePath).c_str(), &st) == 0;
+}
+
+bool makeFifo(std::string_view devicePath)
+{
+    return ::mkfifo(DeviceRoot::map(devicePath).c_str(), 0644) == 0;
+}
+
+bool makeSymbolicLink(std::string_view devicePath, std::string_view target)
+{
+    return ::symlink(DeviceRoot::map(target).c_str(), DeviceRoot::map(devicePath).c_str()) == 0;
 }
 
 bool isExecutable(std::string_view devicePath)

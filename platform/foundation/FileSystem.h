@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/foundation/ReadLimits.h"
+
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -32,15 +34,57 @@ struct FileIdentity {
 
 namespace FileSystem {
 
+// The identity of the entry itself: a symbolic link is not followed, as readers don't follow it.
 std::optional<FileIdentity> identity(std::string_view devicePath);
-// The whole file, or nullopt when it is missing or cannot be read (a directory, no rights).
-std::optional<std::string> readFile(std::string_view devicePath);
-// The file's bytes together with the identity of exactly those bytes (fstat of the open file).
-std::optional<std::pair<std::string, FileIdentity>> readFileWithIdentity(std::string_view devicePath);
-// Temporary file in the same folder, write, fsync, rename. On failure the old file stays whole
-// and no temporary file is left behind.
-bool writeFileAtomically(std::string_view devicePath, std::string_view bytes);
+
+// Why a file was not read. Every reader turns such a file away the same way it treats a missing
+// one, and a caller that logs says the reason with refusalText.
+enum class ReadRefusal {
+    Missing,
+    SymbolicLink,
+    NotRegularFile,
+    TooLarge,
+    NotPermitted,
+    Failed,
+};
+// "not a regular file", "larger than 4194304 bytes", ... for a log line.
+std::string refusalText(ReadRefusal, std::size_t maximumBytes);
+
+struct FileRead {
+    // The bytes and the identity of exactly those bytes (fstat of the open file), or the reason.
+    std::string bytes;
+    FileIdentity identity;
+    std::optional<ReadRefusal> refusal;
+    explicit operator bool() const { return !refusal; }
+};
+
+// The one way every reader opens a file (property lists, defaults, pictures, the app registry,
+// resources). It never blocks: a FIFO, a socket or a device in the file's place is turned away
+// at once, and so is a symbolic link, a directory and a file over maximumBytes, before a byte
+// is read. Pictures read with ReadLimits::pictureFileBytes.
+FileRead readRegularFile(std::string_view devicePath, std::size_t maximumBytes);
+// The same, for callers that need only the bytes: nullopt on any refusal.
+std::optional<std::string> readFile(std::string_view devicePath, std::size_t maximumBytes = ReadLimits::otherFileBytes);
+
+// Who may read a written file. A file that holds a secret (a pattern, a password, when apps
+// were unlocked) is the owner's alone, whatever the umask of the writer.
+enum class FileAccess {
+    Everyone, // 0644
+    OwnerOnly, // 0600
+};
+
+// Temporary file in the same folder, write, fsync, rename, fsync of the folder. On failure the
+// old file stays whole and no temporary file is left behind. A temporary file of the same target
+// left by a writer that was killed is removed first. The written file gets exactly the access
+// asked for.
+bool writeFileAtomically(std::string_view devicePath, std::string_view bytes, FileAccess = FileAccess::Everyone);
+// The name a temporary file of writeFileAtomically starts with, for a target file name.
+std::string temporaryPrefix(std::string_view fileName);
 bool fileExists(std::string_view devicePath);
+// A named pipe, and a symbolic link to `target` (a device path is mapped, anything else is taken
+// as it stands): the files a hostile hand could place where a reader expects a file.
+bool makeFifo(std::string_view devicePath);
+bool makeSymbolicLink(std::string_view devicePath, std::string_view target);
 // A file this process may run, or a directory it may enter and search.
 bool isExecutable(std::string_view devicePath);
 bool isDirectory(std::string_view devicePath);

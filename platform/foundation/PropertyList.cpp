@@ -1,6 +1,7 @@
 #include "platform/foundation/PropertyList.h"
 
 #include "platform/foundation/FileSystem.h"
+#include "platform/foundation/ReadLimits.h"
 
 #include <algorithm>
 #include <array>
@@ -180,6 +181,14 @@ std::optional<PlistData> decodeBase64(std::string_view text)
     if (padding > 2 || bits >= 6)
         return std::nullopt;
     return data;
+}
+
+// Every XML value is at least one tag, and a tag starts with '<', so counting them bounds what
+// pugixml and the walk below would build before either starts.
+bool fitsXMLLimits(std::string_view bytes)
+{
+    return bytes.size() <= ReadLimits::propertyListFileBytes
+        && static_cast<std::uint64_t>(std::count(bytes.begin(), bytes.end(), '<')) <= 2 * ReadLimits::propertyListValues + 8;
 }
 
 // pugixml reader. The document is parsed without recursion; the walk below is bounded.
@@ -457,7 +466,8 @@ bool isBinary(std::string_view bytes) { return bytes.substr(0, 8) == "bplist00";
 // files away before libplist sees them.
 class BinaryShape {
 public:
-    static constexpr std::uint64_t maximumNodes = 1 << 23;
+    static constexpr std::uint64_t maximumNodes = ReadLimits::propertyListValues;
+    static constexpr std::uint64_t maximumBytes = ReadLimits::propertyListExpandedBytes;
 
     explicit BinaryShape(std::string_view bytes)
         : m_bytes(bytes)
@@ -482,7 +492,9 @@ public:
         m_state.assign(count, 0);
         m_height.assign(count, 0);
         m_nodes.assign(count, 0);
-        return walk(top) && m_height[top] <= maximumDepth && m_nodes[top] <= maximumNodes;
+        m_expandedBytes.assign(count, 0);
+        return walk(top) && m_height[top] <= maximumDepth && m_nodes[top] <= maximumNodes
+            && m_expandedBytes[top] <= maximumBytes;
     }
 
 private:
@@ -547,13 +559,14 @@ private:
 
     // The references held by object `index` (for a dictionary, keys and values alike), or
     // false when the object runs outside the object area.
-    bool references(std::uint64_t index, std::vector<std::uint64_t>& out) const
+    bool references(std::uint64_t index, std::vector<std::uint64_t>& out)
     {
         out.clear();
         auto container = object(index);
         if (!container)
             return false;
         unsigned kind = container->kind;
+        m_expandedBytes[index] = ownBytes(*container);
         if (kind != 0xA && kind != 0xB && kind != 0xC && kind != 0xD)
             return true;
         std::uint64_t length = container->length;
@@ -569,6 +582,18 @@ private:
             out.push_back(reference);
         }
         return true;
+    }
+
+    // What the object's own text or data becomes in memory: UTF-16 text may take three bytes of
+    // UTF-8 for each of its units.
+    static std::uint64_t ownBytes(const Object& object)
+    {
+        std::uint64_t length = std::min(object.length, maximumBytes + 1);
+        if (object.kind == 0x4 || object.kind == 0x5)
+            return length;
+        if (object.kind == 0x6)
+            return length * 3;
+        return 0;
     }
 
     // Post-order walk with an explicit stack: height and expanded node count of every
@@ -595,13 +620,15 @@ private:
         while (!stack.empty()) {
             Frame& frame = stack.back();
             if (frame.next == frame.children.size()) {
-                std::uint64_t height = 0, nodes = 1;
+                std::uint64_t height = 0, nodes = 1, expanded = m_expandedBytes[frame.index];
                 for (auto child : frame.children) {
                     height = std::max(height, m_height[child] + 1);
                     nodes = std::min(nodes + m_nodes[child], maximumNodes + 1);
+                    expanded = std::min(expanded + m_expandedBytes[child], maximumBytes + 1);
                 }
                 m_height[frame.index] = height;
                 m_nodes[frame.index] = nodes;
+                m_expandedBytes[frame.index] = expanded;
                 m_state[frame.index] = done;
                 stack.pop_back();
                 continue;
@@ -623,6 +650,8 @@ private:
     std::vector<std::uint8_t> m_state;
     std::vector<std::uint64_t> m_height;
     std::vector<std::uint64_t> m_nodes;
+    // Text and data bytes of each object's expanded tree.
+    std::vector<std::uint64_t> m_expandedBytes;
 };
 
 void appendEscaped(std::string& out, std::string_view text)
@@ -686,23 +715,40 @@ void appendReal(std::string& out, double value)
     out.append(buffer, end);
 }
 
+// The dates the reader accepts run from year -999 to 9999 (four characters of year), so the
+// writer writes that whole range, and every fraction of a second, back as it was read.
 void appendDate(std::string& out, PlistDate date)
 {
-    // Years 1 to 9999, the range the written form can hold.
-    double seconds = std::clamp(std::floor(date.secondsSinceReferenceDate), -63'113'904'000.0, 252'423'993'599.0);
-    if (std::isnan(seconds))
-        seconds = 0;
-    auto unixSeconds = static_cast<std::int64_t>(seconds) + referenceDateOffset;
+    static const double earliest = static_cast<double>(daysFromCivil(-999, 1, 1) * 86400 - referenceDateOffset);
+    static const double latest = static_cast<double>(daysFromCivil(9999, 12, 31) * 86400 + 86399 - referenceDateOffset);
+    double value = date.secondsSinceReferenceDate;
+    double whole = std::isnan(value) ? 0 : std::clamp(std::floor(value), earliest, latest);
+    double fraction = whole == std::floor(value) ? value - whole : 0;
+    // A fraction a hair below one can round up to one; it is then the next whole second.
+    if (fraction >= 1 && whole < latest) {
+        whole += 1;
+        fraction = 0;
+    }
+    auto unixSeconds = static_cast<std::int64_t>(whole) + referenceDateOffset;
     std::int64_t days = unixSeconds >= 0 ? unixSeconds / 86400 : -((-unixSeconds + 86399) / 86400);
     std::int64_t secondOfDay = unixSeconds - days * 86400;
     std::int64_t year = 0;
     unsigned month = 0, day = 0;
     civilFromDays(days, year, month, day);
     char buffer[64];
-    std::snprintf(buffer, sizeof buffer, "%04lld-%02u-%02uT%02lld:%02lld:%02lldZ", static_cast<long long>(year), month, day,
-        static_cast<long long>(secondOfDay / 3600), static_cast<long long>(secondOfDay / 60 % 60),
-        static_cast<long long>(secondOfDay % 60));
+    std::snprintf(buffer, sizeof buffer, year < 0 ? "-%03lld-%02u-%02uT%02lld:%02lld:%02lld" : "%04lld-%02u-%02uT%02lld:%02lld:%02lld",
+        static_cast<long long>(year < 0 ? -year : year), month, day, static_cast<long long>(secondOfDay / 3600),
+        static_cast<long long>(secondOfDay / 60 % 60), static_cast<long long>(secondOfDay % 60));
     out += buffer;
+    if (fraction > 0 && fraction < 1) {
+        // The shortest digits that read back as the same fraction; a fraction of a tiny date
+        // may need hundreds of them.
+        std::array<char, 1100> digits;
+        auto [end, error] = std::to_chars(digits.data(), digits.data() + digits.size(), fraction, std::chars_format::fixed);
+        if (error == std::errc {})
+            out.append(digits.data() + 1, end);
+    }
+    out += 'Z';
 }
 
 void appendValue(std::string& out, const PlistValue&, int depth);
@@ -792,6 +838,8 @@ struct CachedFile {
     // timestamps (they come from a coarse clock): such an entry is read again.
     bool settled { false };
     std::shared_ptr<const PlistDictionary> dictionary;
+    // Why the file was turned away; empty when it was read.
+    std::string refusal;
 };
 
 std::mutex g_cacheMutex;
@@ -819,6 +867,8 @@ namespace PropertyList {
 
 std::optional<PlistValue> parseXMLWithPugixml(std::string_view bytes)
 {
+    if (!fitsXMLLimits(bytes))
+        return std::nullopt;
     return PugiReader().read(bytes);
 }
 
@@ -829,13 +879,15 @@ std::optional<PlistValue> parseXMLWithLibplist(std::string_view bytes)
 
 std::optional<PlistValue> parseBinary(std::string_view bytes)
 {
-    if (!isBinary(bytes) || !BinaryShape(bytes).isSafe())
+    if (!isBinary(bytes) || bytes.size() > ReadLimits::propertyListFileBytes || !BinaryShape(bytes).isSafe())
         return std::nullopt;
     return readWithLibplist(bytes, plist_from_bin);
 }
 
 std::optional<PlistValue> parse(std::string_view bytes)
 {
+    if (bytes.size() > ReadLimits::propertyListFileBytes)
+        return std::nullopt;
     if (isBinary(bytes))
         return parseBinary(bytes);
     return parseXMLWithPugixml(bytes);
@@ -849,7 +901,7 @@ std::string serializeXML(const PlistValue& value)
     return out;
 }
 
-std::shared_ptr<const PlistDictionary> dictionaryWithContentsOfFile(std::string_view devicePath)
+DictionaryReading readDictionary(std::string_view devicePath)
 {
     std::string key = DeviceRoot::map(devicePath);
     std::int64_t readStart = realTimeNanoseconds();
@@ -857,24 +909,49 @@ std::shared_ptr<const PlistDictionary> dictionaryWithContentsOfFile(std::string_
     std::lock_guard lock(g_cacheMutex);
     if (!identity) {
         g_cache.erase(key);
-        return nullptr;
+        return {};
     }
-    if (auto found = g_cache.find(key); found != g_cache.end() && found->second.settled && found->second.identity == *identity)
-        return found->second.dictionary;
+    auto found = g_cache.find(key);
+    if (found != g_cache.end() && found->second.settled && found->second.identity == *identity)
+        return { found->second.dictionary, found->second.refusal, false };
 
-    auto contents = FileSystem::readFileWithIdentity(devicePath);
-    if (!contents) {
-        g_cache.erase(key);
-        return nullptr;
-    }
     std::shared_ptr<const PlistDictionary> dictionary;
-    auto& bytes = contents->first;
-    auto parsed = isBinary(bytes) ? parseBinary(bytes) : PugiReader().readInPlace(bytes);
-    if (parsed && parsed->isDictionary())
-        dictionary = std::make_shared<const PlistDictionary>(std::move(*parsed->asDictionary()));
-    // A malformed file is remembered too, so that it is not parsed again until it changes.
-    g_cache[key] = CachedFile { contents->second, isSettled(contents->second, readStart), dictionary };
-    return dictionary;
+    std::string refusal;
+    auto contents = FileSystem::readRegularFile(devicePath, ReadLimits::propertyListFileBytes);
+    if (contents.refusal == FileSystem::ReadRefusal::Missing) {
+        g_cache.erase(key);
+        return {};
+    }
+    if (contents) {
+        auto& bytes = contents.bytes;
+        std::optional<PlistValue> parsed;
+        if (isBinary(bytes))
+            parsed = parseBinary(bytes);
+        else if (fitsXMLLimits(bytes))
+            parsed = PugiReader().readInPlace(bytes);
+        else
+            refusal = "more than " + std::to_string(2 * ReadLimits::propertyListValues) + " tags";
+        if (parsed && parsed->isDictionary())
+            dictionary = std::make_shared<const PlistDictionary>(std::move(*parsed->asDictionary()));
+        else if (parsed)
+            refusal = "not a dictionary";
+        else if (refusal.empty())
+            refusal = "not a property list within the limits";
+    } else {
+        refusal = FileSystem::refusalText(*contents.refusal, ReadLimits::propertyListFileBytes);
+        // A refused file has no bytes to take the identity from; its entry stands for it.
+        contents.identity = *identity;
+    }
+    bool isNewRefusal = !refusal.empty()
+        && (found == g_cache.end() || found->second.identity != contents.identity || found->second.refusal != refusal);
+    // A malformed or refused file is remembered too, so that it is not read again until it changes.
+    g_cache[key] = CachedFile { contents.identity, isSettled(contents.identity, readStart), dictionary, refusal };
+    return { std::move(dictionary), std::move(refusal), isNewRefusal };
+}
+
+std::shared_ptr<const PlistDictionary> dictionaryWithContentsOfFile(std::string_view devicePath)
+{
+    return readDictionary(devicePath).dictionary;
 }
 
 bool isWritableAsXML(const PlistValue& value)
@@ -888,7 +965,7 @@ bool isWritableAsXML(const PlistValue& value)
     return true;
 }
 
-bool writeToFile(const PlistDictionary& dictionary, std::string_view devicePath)
+bool writeToFile(const PlistDictionary& dictionary, std::string_view devicePath, FileSystem::FileAccess access)
 {
     if (!isDictionaryWritableAsXML(dictionary))
         return false;
@@ -896,7 +973,7 @@ bool writeToFile(const PlistDictionary& dictionary, std::string_view devicePath)
     appendDictionary(out, dictionary, 0, {});
     out += '\n';
     out += documentEnd;
-    return FileSystem::writeFileAtomically(devicePath, out);
+    return FileSystem::writeFileAtomically(devicePath, out, access);
 }
 
 }

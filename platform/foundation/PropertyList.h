@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/foundation/FileSystem.h"
+
 #include <chrono>
 #include <cstdint>
 #include <map>
@@ -107,7 +109,9 @@ private:
 namespace PropertyList {
 
 // Parses a whole property list in XML or binary form. Returns nullopt on anything malformed,
-// on nesting deeper than a few hundred levels, and on XML integers outside 64-bit signed range.
+// on nesting deeper than a few hundred levels, on XML integers outside 64-bit signed range, and
+// on anything over the limits of ReadLimits.h (bytes, values and expanded text and data; a
+// binary list's shared object counts at every reference).
 std::optional<PlistValue> parse(std::string_view bytes);
 
 // The readers that parse() chooses from, apart so that they can be measured against each
@@ -133,10 +137,23 @@ inline constexpr std::chrono::milliseconds recentChangeWindow { 50 };
 // nanosecond) is unchanged, so every call sees the file as it is at that moment.
 std::shared_ptr<const PlistDictionary> dictionaryWithContentsOfFile(std::string_view devicePath);
 
+// The same reading, with the reason when an existing file was turned away (not a regular file,
+// a symbolic link, over a limit, malformed, not a dictionary), so that a caller can log it.
+struct DictionaryReading {
+    std::shared_ptr<const PlistDictionary> dictionary;
+    // Empty when the file was read or is missing.
+    std::string refusal;
+    // True only at the first reading that met this refusal of this version of the file, so
+    // that a caller logging refusals writes one line for each, not one for every read.
+    bool isNewRefusal { false };
+};
+DictionaryReading readDictionary(std::string_view devicePath);
+
 // NSDictionary writeToFile:atomically: with YES: XML, written to a temporary file in the same
 // folder, flushed, then renamed over the old file. Returns false and leaves the old file whole
 // (and no temporary file behind) when any step fails, and also when the dictionary is not
 // writable as XML: a file that no reader could read back must not replace a good one.
-bool writeToFile(const PlistDictionary&, std::string_view devicePath);
+// Every value the readers accept is written back as it was read.
+bool writeToFile(const PlistDictionary&, std::string_view devicePath, FileSystem::FileAccess = FileSystem::FileAccess::Everyone);
 
 }

@@ -95,9 +95,9 @@ void NSUserDefaults::change(std::string_view key, std::optional<PlistValue> valu
             return;
         dictionary.erase(found);
     }
-    if (PropertyList::writeToFile(dictionary, file))
+    if (PropertyList::writeToFile(dictionary, file, FileSystem::FileAccess::OwnerOnly))
         return;
     // A fresh device may not have the preferences folder yet.
     if (FileSystem::createDirectory(preferencesFolder, true))
-        PropertyList::writeToFile(dictionary, file);
+        PropertyList::writeToFile(dictionary, file, FileSystem::FileAccess::OwnerOnly);
 }

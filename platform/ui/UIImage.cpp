@@ -128,7 +128,7 @@ UIImage::~UIImage()
 
 std::shared_ptr<UIImage> UIImage::imageWithContentsOfFile(std::string_view devicePath)
 {
-    auto bytes = FileSystem::readFile(devicePath);
+    auto bytes = FileSystem::readFile(devicePath, ReadLimits::pictureFileBytes);
     if (!bytes)
         return nullptr;
     return imageWithData(*bytes, scaleFromPath(devicePath));

@@ -4,6 +4,7 @@
 
 #include <chrono>
 #include <cmath>
+#include <cstring>
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <plist/plist.h>
@@ -289,6 +290,54 @@ TEST(PropertyList, everyTypeSurvivesXMLAndBinaryRoundTrips)
     EXPECT_EQ(*fromBinary, original);
 }
 
+static std::string binaryDate(double seconds)
+{
+    std::uint64_t bits = 0;
+    std::memcpy(&bits, &seconds, sizeof bits);
+    std::string out = "\x33";
+    for (int i = 7; i >= 0; --i)
+        out += static_cast<char>((bits >> (8 * i)) & 0xFF);
+    return handMadeBinary({ out });
+}
+
+// What a read-modify-write of a store does to the keys it does not own: every value the readers
+// accept must come out of the writer as it went in, read back as the same value, and written
+// again as the same text.
+TEST(PropertyList, everyValueReadIsWrittenBackUnchanged)
+{
+    const std::vector<std::pair<const char*, std::string>> rows {
+        { "year -26", xml("<date>-026-01-01T00:00:00Z</date>") },
+        { "year 0, leap day", xml("<date>0000-02-29T12:00:00Z</date>") },
+        { "year -999", xml("<date>-999-01-01T00:00:00Z</date>") },
+        { "year 9999, last second", xml("<date>9999-12-31T23:59:59Z</date>") },
+        { "quarter second", xml("<date>2026-06-01T10:00:00.25Z</date>") },
+        { "tenth of a second", xml("<date>2001-01-01T00:00:00.1Z</date>") },
+        { "microsecond before 1970", xml("<date>1969-12-31T23:59:59.999999Z</date>") },
+        { "fraction before the reference date", xml("<date>1999-07-04T01:02:03.0625Z</date>") },
+        { "binary date with a fraction", binaryDate(-1234.5678) },
+        { "binary date after 2001", binaryDate(800'000'000.000001) },
+        { "integers", xml("<array><integer>-9223372036854775808</integer><integer>9223372036854775807</integer>"
+                          "<integer>0x1F</integer><integer>-0</integer></array>") },
+        { "reals", xml("<array><real>0.1</real><real>-0</real><real>1e308</real><real>5e-324</real>"
+                       "<real>+infinity</real><real>-infinity</real><real>123456789.123</real></array>") },
+        { "strings", xml("<array><string>  </string><string> a&amp;b&lt;c&gt; </string><string>line&#13;\nnext</string>"
+                         "<string>中文 ünï</string><string/></array>") },
+        { "data", xml("<array><data></data><data>AA==</data><data>AAE=</data><data>AAEC</data><data>/////w==</data></array>") },
+        { "containers", xml("<dict><key>&lt;k&gt;</key><array><dict/><array/><dict><key>a</key><true/><key>b</key><false/></dict></array></dict>") },
+    };
+    for (const auto& [name, bytes] : rows) {
+        SCOPED_TRACE(name);
+        auto read = PropertyList::parse(bytes);
+        ASSERT_TRUE(read);
+        std::string written = PropertyList::serializeXML(*read);
+        auto again = PropertyList::parse(written);
+        ASSERT_TRUE(again);
+        EXPECT_EQ(*again, *read);
+        EXPECT_EQ(PropertyList::serializeXML(*again), written);
+    }
+    EXPECT_NE(PropertyList::serializeXML(*PropertyList::parse(rows[0].second)).find("<date>-026-01-01T00:00:00Z</date>"), std::string::npos);
+}
+
 TEST(PropertyList, bothXMLReadersAgreeOnWhatIsWritten)
 {
     auto text = PropertyList::serializeXML(everyType());
@@ -320,18 +369,71 @@ TEST(PropertyList, writesTheStandardXMLFormToStringAndFile)
     EXPECT_EQ(FileSystem::readFile("/store.plist"), expected);
 }
 
-TEST_F(PropertyListFiles, aTenMegabyteStoreIsReadWhole)
+TEST_F(PropertyListFiles, aStoreJustUnderTheSizeLimitIsReadWhole)
 {
     PlistDictionary big;
     for (int i = 0; i < 1000; ++i)
-        big.emplace("com.example.app" + std::to_string(i), std::string(10'500, static_cast<char>('a' + i % 26)));
+        big.emplace("com.example.app" + std::to_string(i), std::string(4'000, static_cast<char>('a' + i % 26)));
     std::string text = PropertyList::serializeXML(big);
-    ASSERT_GT(text.size(), 10u << 20);
+    ASSERT_GT(text.size(), 4'000'000u);
     writeRaw(text);
     auto read = PropertyList::dictionaryWithContentsOfFile(storePath);
     ASSERT_NE(read, nullptr);
     EXPECT_EQ(read->size(), big.size());
 }
+
+namespace {
+
+// An array of `outer` references to one array of `inner` references to one `true`.
+std::string sharedArrays(std::uint32_t outer, std::uint32_t inner)
+{
+    auto array = [](std::uint32_t count, std::uint32_t element) {
+        std::string out = "\xAF\x12" + reference(count);
+        for (std::uint32_t i = 0; i < count; ++i)
+            out += reference(element);
+        return out;
+    };
+    return handMadeBinary({ array(outer, 1), array(inner, 2), "\x09" });
+}
+
+// An array of `count` references to one string of `length` bytes.
+std::string sharedString(std::uint32_t count, std::uint32_t length)
+{
+    std::string array = "\xAF\x12" + reference(count);
+    for (std::uint32_t i = 0; i < count; ++i)
+        array += reference(1);
+    return handMadeBinary({ array, "\x5F\x12" + reference(length) + std::string(length, 'x') });
+}
+
+std::string manyTrues(size_t count) { return xml("<array>" + repeated("<true/>", count) + "</array>"); }
+
+struct SizedInput {
+    const char* name;
+    std::string (*bytes)();
+    bool accepted;
+};
+
+}
+
+class ExpansionLimit : public ::testing::TestWithParam<SizedInput> { };
+
+// Each hostile row has a harmless twin of the same shape, so that only the limit turns it away.
+TEST_P(ExpansionLimit, holdsAtTheNamedSize)
+{
+    EXPECT_EQ(PropertyList::parse(GetParam().bytes()).has_value(), GetParam().accepted);
+}
+
+INSTANTIATE_TEST_SUITE_P(PropertyList, ExpansionLimit,
+    ::testing::Values(SizedInput { "SharedArrays100x100", [] { return sharedArrays(100, 100); }, true },
+        // 0.7 KB that libplist would copy out to 90,000 values.
+        SizedInput { "SharedArrays300x300", [] { return sharedArrays(300, 300); }, false },
+        SizedInput { "SharedStringTenTimes", [] { return sharedString(10, 1 << 16); }, true },
+        // 64 KB of text referenced 100 times: 6.4 MB once copied.
+        SizedInput { "SharedStringHundredTimes", [] { return sharedString(100, 1 << 16); }, false },
+        SizedInput { "XML130000Values", [] { return manyTrues(130'000); }, true },
+        SizedInput { "XML132000Values", [] { return manyTrues(132'000); }, false },
+        SizedInput { "XMLOverTheByteLimit", [] { return xml("<string>" + std::string(4 << 20, 'x') + "</string>"); }, false }),
+    [](const auto& row) { return std::string(row.param.name); });
 
 TEST_F(PropertyListFiles, anArrayAtTheRootIsNoDictionary)
 {
