@@ -9,8 +9,9 @@ namespace {
 constexpr const char* languageKey = "AppLockLanguage";
 
 // The rows of the English table that the settings side shows on the roads the model walks.
-// "密码设置完成" has no row, so English shows it as no text. "保存失败" is this system's own
-// addition: Save tells the user when its write failed instead of claiming success.
+// "密码设置完成" has no row, so English shows it as no text. "保存失败", "密码设置失败" and
+// "关闭密码失败" are this system's own: Save and the settings password tell the user when their
+// write failed instead of claiming success.
 const std::map<std::string, std::string>& englishRows()
 {
     static const std::map<std::string, std::string> rows {
@@ -40,6 +41,8 @@ const std::map<std::string, std::string>& englishRows()
         { "保存", "Save" },
         { "保存成功", "Save Success" },
         { "保存失败", "Save failed" },
+        { "密码设置失败", "Failed to set password" },
+        { "关闭密码失败", "Failed to disable password" },
         { "请先设置密码", "Please set the password first" },
         { "请绘制解锁图案", "Please draw the unlock pattern" },
         { "请再绘制一次", "Please draw again" },
@@ -301,14 +304,17 @@ void Settings::passwordConfirmed(bool match)
     case Purpose::NewSecond:
         if (!match)
             return message("两次密码输入不一致，请重新设置", m_entered.front());
-        if (!m_writesFail)
-            password = m_entered.front();
+        // A password that was not stored is not claimed as set, nor one still stored as removed.
+        if (m_writesFail)
+            return message("密码设置失败");
+        password = m_entered.front();
         return message("密码设置完成");
     case Purpose::VerifyForDisable:
         if (!match)
             return message("密码错误");
-        if (!m_writesFail)
-            password.reset();
+        if (m_writesFail)
+            return message("关闭密码失败");
+        password.reset();
         return message("已关闭设置密码");
     }
 }
