@@ -9,7 +9,7 @@ namespace {
 constexpr const char* languageKey = "AppLockLanguage";
 
 // The rows of the English table that the settings side shows on the roads the model walks.
-// "密码设置完成" has no row, so English shows it as no text. "保存失败", "密码设置失败" and
+// "密码设置完成" and "可能未设置或者移除失败" have no row, so English shows them as no text. "保存失败", "密码设置失败" and
 // "关闭密码失败" are this system's own: Save and the settings password tell the user when their
 // write failed instead of claiming success.
 const std::map<std::string, std::string>& englishRows()
@@ -47,6 +47,12 @@ const std::map<std::string, std::string>& englishRows()
         { "请绘制解锁图案", "Please draw the unlock pattern" },
         { "请再绘制一次", "Please draw again" },
         { "两次绘制不一致", "Two drawing inconsistencies" },
+        { "图形锁背景图", "Background image" },
+        { "背景图", "Background image" },
+        { "从相册选择", "Select from album" },
+        { "移除背景图", "Remove background image" },
+        { "移除背景失败", "Failed to remove background" },
+        { "移除背景成功", "Background removed successfully" },
     };
     return rows;
 }
@@ -275,6 +281,17 @@ void Settings::press(const std::string& chinese)
             lookedUp();
         }
         break;
+    case Dialog::Background:
+        if (chinese == "从相册选择") {
+            m_presented = Presented::ImagePicker;
+        } else if (chinese == "移除背景图") {
+            if (background)
+                message("移除背景成功");
+            else
+                message("移除背景失败", text("可能未设置或者移除失败"));
+            background = false;
+        }
+        break;
     case Dialog::Password:
         if (chinese == "取消") {
             m_entered.clear();
@@ -398,6 +415,29 @@ void Settings::openPreview()
     m_presented = Presented::Preview;
     m_notice = text("请绘制解锁图案");
     lookedUp();
+    afterAction();
+}
+
+void Settings::openBackgroundSheet()
+{
+    // A sheet shows its cancel action apart, at the bottom.
+    m_alert = Alert { Dialog::Background, text("背景图"), {}, { text("从相册选择"), text("移除背景图"), text("取消") } };
+    lookedUp();
+    afterAction();
+}
+
+void Settings::pickPhoto()
+{
+    // Written at once; a failed write leaves whatever picture was there.
+    if (!m_writesFail)
+        background = true;
+    m_presented = Presented::None;
+    afterAction();
+}
+
+void Settings::cancelPhoto()
+{
+    m_presented = Presented::None;
     afterAction();
 }
 

@@ -24,8 +24,8 @@ struct InstalledApp {
 class Settings {
 public:
     enum class Screen { List, Root, Options, Picker };
-    enum class Presented { None, SetPattern, Preview };
-    enum class Dialog { None, Message, Language, Password };
+    enum class Presented { None, SetPattern, Preview, ImagePicker };
+    enum class Dialog { None, Message, Language, Password, Background };
     // The rows of the root screen that do something to the settings side.
     enum class RootRow { Options, Picker, SetPassword, DisablePassword, Language };
     enum class Switch { AllLock, Pattern, Biometric };
@@ -64,6 +64,8 @@ public:
     // back as an integer or not yet.
     File store;
     std::optional<std::string> password;
+    // The pattern lock's background picture is there.
+    bool background { false };
     bool languageUnsure { false };
     // Save's log lines so far, and how many Saves reached the file (each posts the change
     // notification).
@@ -101,7 +103,8 @@ public:
     void back();
     void tapRoot(RootRow);
     // Password dialogs: type into the field, then press "Sure" or "Cancel". Other alerts: press
-    // the button with that Chinese text ("好的"; the language sheet's "取消", "English", "中文").
+    // the button with that Chinese text ("好的"; the language sheet's "取消", "English", "中文";
+    // the background sheet's "从相册选择", "移除背景图", "取消").
     void type(const std::string&);
     void press(const std::string& chinese);
     void toggle(Switch);
@@ -109,6 +112,10 @@ public:
     void save();
     void openSetPattern();
     void openPreview();
+    void openBackgroundSheet();
+    // In the image picker: a picture is picked, or the picker cancelled.
+    void pickPhoto();
+    void cancelPhoto();
     void draw(const std::string& pattern);
     void cancelPattern();
     void togglePickerRow(const std::string& name);

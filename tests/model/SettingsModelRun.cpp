@@ -1,11 +1,12 @@
 // The model-based random test of the settings side. For each seed it writes a random scenario
 // of what a user does in the Settings app (the root screen's rows, the settings password set,
-// changed, mistyped and cancelled, the language, the lock options' switches, field, patterns
-// and Save, the app picker's switches with and without a search), with outside edits of the
-// store and write faults in between. The reference model of the settings side writes after
-// every step what the store and the settings password hold and what the screen shows; after
-// every Save a few apps are opened on the home screen, with the launch gate's reference model
-// saying which lock covers them. The file is played through `quillmoor run`.
+// changed, mistyped and cancelled, the language, the lock options' switches, field, patterns,
+// background picture and Save, the app picker's switches with and without a search), with
+// outside edits of the store and write faults in between. The reference model of the settings
+// side writes after every step what the store, the settings password and the background
+// picture hold and what the screen shows; after every Save a few apps are opened on the home
+// screen, with the launch gate's reference model saying which lock covers them. The file is
+// played through `quillmoor run`.
 //
 //   settings-model-run --quillmoor PATH [--events N] [--keep DIR] (--seed N... | --seeds FILE | --fresh)
 
@@ -41,6 +42,9 @@ const std::vector<Reference::InstalledApp>& registry()
     return apps;
 }
 
+// The picture the user picks for the pattern lock's background, put in the photo library first.
+const std::string picture = QUILLMOOR_FIXTURES "/photo.jpg";
+
 const std::vector<std::string> gateApps { "com.example.notes", "com.example.bank", "com.example.mail", "com.example.jotter", "com.example.tv" };
 
 class Generator {
@@ -57,6 +61,7 @@ public:
         line("apps clear");
         for (auto& app : registry())
             line(join({ "apps", "add", app.bundleIdentifier, app.localizedName, app.itemName }));
+        line(join({ "album", "add", picture }));
         if (chance(0.5))
             startingLock();
         act("settings open", [&] { m_settings.open(); });
@@ -222,6 +227,14 @@ private:
             line(join({ "settings", "alert", choice == "English" ? choice : m_settings.text(choice) }));
             return m_settings.press(choice);
         }
+        case Settings::Dialog::Background: {
+            // The removal is only tried while writes go through: what a write fault does to a
+            // deletion is the platform's matter.
+            int roll = pick(100);
+            std::string choice = roll < 45 ? "从相册选择" : roll < 80 && !m_settings.writesFail() ? "移除背景图" : "取消";
+            line(join({ "settings", "alert", m_settings.text(choice) }));
+            return m_settings.press(choice);
+        }
         case Settings::Dialog::Password:
             break;
         }
@@ -240,11 +253,16 @@ private:
         m_settings.press(button);
     }
 
-    void onPatternScreen()
+    void onPresented()
     {
-        bool setting = m_settings.presented() == Settings::Presented::SetPattern;
         if (chance(0.03))
             return act("settings open", [&] { m_settings.open(); });
+        if (m_settings.presented() == Settings::Presented::ImagePicker) {
+            if (chance(0.8))
+                return act(join({ "settings", "photo", picture }), [&] { m_settings.pickPhoto(); });
+            return act("settings photo-cancel", [&] { m_settings.cancelPhoto(); });
+        }
+        bool setting = m_settings.presented() == Settings::Presented::SetPattern;
         if (chance(setting ? 0.15 : 0.4)) {
             tapText("取消");
             return m_settings.cancelPattern();
@@ -311,7 +329,11 @@ private:
             tapText("预览图形锁");
             return m_settings.openPreview();
         }
-        if (roll < 97)
+        if (roll < 91) {
+            tapText("图形锁背景图");
+            return m_settings.openBackgroundSheet();
+        }
+        if (roll < 98)
             return act("settings back", [&] { m_settings.back(); });
         act("settings open", [&] { m_settings.open(); });
     }
@@ -348,7 +370,7 @@ private:
         if (m_settings.alert())
             return onAlert();
         if (m_settings.presented() != Settings::Presented::None)
-            return onPatternScreen();
+            return onPresented();
         if (chance(0.03))
             return writeFault();
         switch (m_settings.screen()) {
@@ -462,9 +484,12 @@ private:
         } else {
             line("settings expect no-alert");
         }
-        bool presented = m_settings.presented() != Settings::Presented::None;
-        line(std::string("settings expect presented ") + (presented ? "pattern" : "none"));
-        if (presented) {
+        auto presented = m_settings.presented();
+        line(std::string("settings expect presented ")
+            + (presented == Settings::Presented::None ? "none" : presented == Settings::Presented::ImagePicker ? "picker" : "pattern"));
+        if (presented == Settings::Presented::ImagePicker)
+            return;
+        if (presented != Settings::Presented::None) {
             line(join({ "settings", "expect", "text", m_settings.notice() }));
             return;
         }
@@ -489,6 +514,8 @@ private:
         storeExpectations();
         line(m_settings.password ? join({ "settings", "defaults", "expect", "darizoder_SetPassWord", *m_settings.password })
                                  : std::string("settings defaults expect darizoder_SetPassWord absent"));
+        line(std::string("file expect /var/mobile/Library/Preferences/Quillmoor/customCircleLockBg.png ")
+            + (m_settings.background ? "exists" : "absent"));
         screenExpectations();
         if (m_settings.saveLogLines != m_logged) {
             m_logged = m_settings.saveLogLines;
