@@ -16,6 +16,10 @@ const LanguageManager::Table& LanguageManager::engligshLanguage()
         rows.emplace("重要提醒", "Notice");
         // Save tells when the store could not be written instead of claiming success.
         rows.emplace("保存失败", "Save failed");
+        // So do the settings password's set and disable when the Settings app's defaults
+        // could not be written.
+        rows.emplace("密码设置失败", "Failed to set password");
+        rows.emplace("关闭密码失败", "Failed to disable password");
         rows.emplace("如有问题，请发送邮件至 support@quillmoor.example，并附上截图或录屏及详细描述。",
             "If you have any problem, please e-mail support@quillmoor.example with a screenshot or screen recording and a detailed description.");
         return rows;

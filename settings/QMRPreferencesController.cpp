@@ -200,8 +200,10 @@ void QMRPreferencesController::runNewPasswordSequence()
                 strong->showAlertVcTitle(localized("两次密码输入不一致，请重新设置"), first);
                 return;
             }
-            NSUserDefaults::standardUserDefaults().setObject(PlistValue(first), passwordKey);
-            strong->showAlertVcTitle(localized("密码设置完成"), std::nullopt);
+            auto& defaults = NSUserDefaults::standardUserDefaults();
+            defaults.setObject(PlistValue(first), passwordKey);
+            // A password the user believes guards the screens must really be stored.
+            strong->showAlertVcTitle(localized(defaults.synchronize() ? "密码设置完成" : "密码设置失败"), std::nullopt);
         });
     });
 }
@@ -217,8 +219,10 @@ void QMRPreferencesController::disablePassword()
         auto self = weakSelf.lock();
         if (!self)
             return;
-        NSUserDefaults::standardUserDefaults().removeObjectForKey(passwordKey);
-        self->showAlertVcTitle(localized("已关闭设置密码"), std::nullopt);
+        auto& defaults = NSUserDefaults::standardUserDefaults();
+        defaults.removeObjectForKey(passwordKey);
+        // The password still guards the screens when its removal was not saved.
+        self->showAlertVcTitle(localized(defaults.synchronize() ? "已关闭设置密码" : "关闭密码失败"), std::nullopt);
     });
 }
 

@@ -77,6 +77,11 @@ void NSUserDefaults::removeObjectForKey(std::string_view key)
 
 bool NSUserDefaults::synchronize()
 {
+    {
+        std::lock_guard lock(m_mutex);
+        if (m_lastChangeLost)
+            return false;
+    }
     std::string file = path();
     return !FileSystem::fileExists(file) || PropertyList::dictionaryWithContentsOfFile(file) != nullptr;
 }
@@ -91,13 +96,15 @@ void NSUserDefaults::change(std::string_view key, std::optional<PlistValue> valu
         dictionary.insert_or_assign(std::string(key), std::move(*value));
     } else {
         auto found = dictionary.find(key);
-        if (found == dictionary.end())
+        if (found == dictionary.end()) {
+            m_lastChangeLost = false;
             return;
+        }
         dictionary.erase(found);
     }
-    if (PropertyList::writeToFile(dictionary, file, FileSystem::FileAccess::OwnerOnly))
-        return;
+    bool written = PropertyList::writeToFile(dictionary, file, FileSystem::FileAccess::OwnerOnly);
     // A fresh device may not have the preferences folder yet.
-    if (FileSystem::createDirectory(preferencesFolder, true))
-        PropertyList::writeToFile(dictionary, file, FileSystem::FileAccess::OwnerOnly);
+    if (!written && FileSystem::createDirectory(preferencesFolder, true))
+        written = PropertyList::writeToFile(dictionary, file, FileSystem::FileAccess::OwnerOnly);
+    m_lastChangeLost = !written;
 }

@@ -22,8 +22,9 @@ public:
     std::optional<std::string> stringForKey(std::string_view key) const;
     void setObject(PlistValue, std::string_view key);
     void removeObjectForKey(std::string_view key);
-    // Writes go through at once, so there is nothing left to flush; true while the
-    // defaults file can be read or does not exist yet.
+    // Writes go through at once, so there is nothing left to flush: true while the last
+    // change reached the file and the file can be read or does not exist yet. False tells the
+    // caller that a change it made is not saved, as on a device.
     bool synchronize();
 
     // The device path of the defaults file.
@@ -34,4 +35,5 @@ private:
     void change(std::string_view key, std::optional<PlistValue>);
 
     mutable std::mutex m_mutex;
+    bool m_lastChangeLost { false };
 };

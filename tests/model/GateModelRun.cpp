@@ -8,18 +8,13 @@
 //   gate-model-run --quillmoor PATH [--events N] [--keep DIR] (--seed N... | --seeds FILE | --fresh)
 
 #include "hosts/common/ControlLine.h"
+#include "tests/model/ModelRun.h"
 #include "tests/model/ReferenceGate.h"
 
 #include <cmath>
-#include <cstdio>
-#include <cstdlib>
-#include <filesystem>
-#include <fstream>
 #include <random>
 #include <sstream>
 #include <string>
-#include <sys/wait.h>
-#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -28,22 +23,11 @@ using Reference::Value;
 
 const std::vector<std::string> apps { "com.example.notes", "com.example.bank", "com.example.mail" };
 
-// Dots that lie exactly between two others: a straight stroke from one end to the other passes
-// through the middle dot and selects it too.
-int between(int a, int b)
-{
-    int ax = (a - 1) % 3, ay = (a - 1) / 3, bx = (b - 1) % 3, by = (b - 1) / 3;
-    if ((ax + bx) % 2 || (ay + by) % 2)
-        return 0;
-    return (ay + by) / 2 * 3 + (ax + bx) / 2 + 1;
-}
-
 class Generator {
 public:
     explicit Generator(std::uint64_t seed)
+        : m_random(ModelRun::engine(seed))
     {
-        std::seed_seq scrambled { static_cast<std::uint32_t>(seed), static_cast<std::uint32_t>(seed >> 32) };
-        m_random.seed(scrambled);
     }
 
     std::string scenario(int events)
@@ -66,24 +50,7 @@ private:
 
     void line(const std::string& text) { m_out << text << '\n'; }
 
-    // A pattern the `draw` line produces exactly as written: distinct dots, no stroke over a
-    // third dot.
-    std::string pattern()
-    {
-        std::string text(1, static_cast<char>('1' + pick(9)));
-        int length = 1 + pick(6);
-        for (int tries = 0; static_cast<int>(text.size()) < length && tries < 40; ++tries) {
-            int next = 1 + pick(9);
-            int last = text.back() - '0';
-            if (text.find(static_cast<char>('0' + next)) != std::string::npos)
-                continue;
-            int middle = between(last, next);
-            if (middle && text.find(static_cast<char>('0' + middle)) == std::string::npos)
-                continue;
-            text += static_cast<char>('0' + next);
-        }
-        return text;
-    }
+    std::string pattern() { return ModelRun::drawablePattern(m_random); }
 
     void put(const std::string& key, const std::string& type, const std::string& text, Value value)
     {
@@ -225,10 +192,7 @@ private:
             drawn = stored.substr(0, stored.size() - 1);
         else
             drawn = pattern();
-        std::string dots;
-        for (char dot : drawn)
-            dots += std::string(" ") + dot;
-        line("springboard draw" + dots);
+        line("springboard draw " + ModelRun::dots(drawn));
         m_gate.draw(drawn);
     }
 
@@ -339,86 +303,10 @@ private:
     int m_prompts { 0 };
 };
 
-struct Options {
-    std::filesystem::path quillmoor;
-    std::filesystem::path keep;
-    int events { 150 };
-    std::vector<std::uint64_t> seeds;
-};
-
-std::vector<std::uint64_t> seedsFromFile(const std::filesystem::path& file)
-{
-    std::vector<std::uint64_t> seeds;
-    std::ifstream in(file);
-    for (std::string text; std::getline(in, text);) {
-        auto words = ControlLine::split(text).words;
-        if (!words.empty())
-            seeds.push_back(std::stoull(words[0]));
-    }
-    return seeds;
-}
-
-bool play(const std::filesystem::path& quillmoor, const std::filesystem::path& file)
-{
-    pid_t child = ::fork();
-    if (child == 0) {
-        ::execl(quillmoor.c_str(), quillmoor.c_str(), "run", file.c_str(), static_cast<char*>(nullptr));
-        ::_exit(127);
-    }
-    int status = 0;
-    return child > 0 && ::waitpid(child, &status, 0) == child && WIFEXITED(status) && WEXITSTATUS(status) == 0;
-}
-
-int usage()
-{
-    std::fprintf(stderr, "usage: gate-model-run --quillmoor PATH [--events N] [--keep DIR] (--seed N... | --seeds FILE | --fresh)\n");
-    return 2;
-}
-
 }
 
 int main(int argc, char** argv)
 {
-    Options options;
-    for (int i = 1; i < argc; ++i) {
-        std::string option = argv[i];
-        auto value = [&]() -> std::string { return i + 1 < argc ? argv[++i] : ""; };
-        if (option == "--quillmoor")
-            options.quillmoor = value();
-        else if (option == "--events")
-            options.events = std::atoi(value().c_str());
-        else if (option == "--keep")
-            options.keep = value();
-        else if (option == "--seed")
-            options.seeds.push_back(std::stoull(value()));
-        else if (option == "--seeds")
-            for (auto seed : seedsFromFile(value()))
-                options.seeds.push_back(seed);
-        else if (option == "--fresh")
-            options.seeds.push_back(std::random_device {}() | (std::uint64_t { std::random_device {}() } << 32));
-        else
-            return usage();
-    }
-    if (options.quillmoor.empty() || options.seeds.empty() || options.events <= 0)
-        return usage();
-
-    auto folder = options.keep.empty() ? std::filesystem::temp_directory_path() / ("gate-model-" + std::to_string(::getpid())) : options.keep;
-    std::filesystem::create_directories(folder);
-    int failed = 0;
-    for (auto seed : options.seeds) {
-        auto file = folder / ("seed-" + std::to_string(seed) + ".qms");
-        std::ofstream(file) << Generator(seed).scenario(options.events);
-        std::printf("seed %llu (%d events)\n", static_cast<unsigned long long>(seed), options.events);
-        std::fflush(stdout);
-        if (!play(options.quillmoor, file)) {
-            ++failed;
-            std::printf("seed %llu FAILED; its scenario is %s. Keep the seed in tests/model/seeds.txt once the cause is fixed.\n",
-                static_cast<unsigned long long>(seed), file.c_str());
-        } else if (options.keep.empty()) {
-            std::filesystem::remove(file);
-        }
-    }
-    if (!failed && options.keep.empty())
-        std::filesystem::remove(folder);
-    return failed ? 1 : 0;
+    return ModelRun::main(argc, argv, "gate-model-run", 150, "tests/model/seeds.txt",
+        [](std::uint64_t seed, int events) { return Generator(seed).scenario(events); });
 }

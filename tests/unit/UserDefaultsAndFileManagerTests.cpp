@@ -77,6 +77,21 @@ TEST_F(UserDefaults, anUnreadableFileReadsAsEmptyAndIsReplacedOnWrite)
     EXPECT_EQ(m_defaults.stringForKey("password"), "1234");
 }
 
+TEST_F(UserDefaults, aChangeThatCannotBeWrittenIsReportedUntilOneIs)
+{
+    m_defaults.setObject("old", "password");
+    FileSystem::setWriteFault(FileSystem::WriteFault::NoSpace);
+    m_defaults.setObject("new", "password");
+    EXPECT_FALSE(m_defaults.synchronize());
+    m_defaults.removeObjectForKey("password");
+    EXPECT_FALSE(m_defaults.synchronize());
+    FileSystem::setWriteFault(FileSystem::WriteFault::None);
+    EXPECT_EQ(m_defaults.stringForKey("password"), "old");
+    m_defaults.removeObjectForKey("password");
+    EXPECT_TRUE(m_defaults.synchronize());
+    EXPECT_FALSE(m_defaults.objectForKey("password"));
+}
+
 class FileManager : public ::testing::Test {
 protected:
     TemporaryDeviceRoot m_root;
