@@ -28,6 +28,9 @@ public:
 
     // Re-reads the snapshot after a save; a file that cannot be read changes nothing.
     void reloadPreferences();
+    // Tries again to hear the change notification if its channel could not be made so far; once
+    // it is made, the snapshot is read afresh, since the saves meanwhile were never announced.
+    void keepObserving();
 
     static constexpr const char* noPatternSentinel = "7777";
 

@@ -13,8 +13,9 @@ constexpr double iconSize = 60;
 
 }
 
-FaceIDLockView::FaceIDLockView(CGRect frame)
+FaceIDLockView::FaceIDLockView(CGRect frame, bool showsIcons)
     : UIView(frame)
+    , m_showsIcons(showsIcons)
 {
     configureView();
 }
@@ -32,7 +33,7 @@ std::shared_ptr<UIButton> FaceIDLockView::authButton()
     if (!m_authButton) {
         m_authButton = UIButton::buttonWithType(UIButtonType::Custom);
         // Only Touch ID gets its own icon; Face ID and no biometry share the face.
-        auto image = icon(biometryType() != LABiometryType::TouchID ? "faceid" : "touchid");
+        auto image = m_showsIcons ? icon(biometryType() != LABiometryType::TouchID ? "faceid" : "touchid") : nullptr;
         m_authButton->setImage(image, UIControlState::Normal);
         m_authButton->setImage(image, UIControlState::Highlighted);
     }

@@ -12,7 +12,8 @@
 // system prompt; a pass is reported through completeBlock, on the main thread.
 class FaceIDLockView : public UIView {
 public:
-    explicit FaceIDLockView(CGRect frame);
+    // Without icons the button shows no picture, as when the icon files are missing.
+    explicit FaceIDLockView(CGRect frame, bool showsIcons = true);
 
     const std::function<void(bool)>& completeBlock() const { return m_completeBlock; }
     void setCompleteBlock(std::function<void(bool)> block) { m_completeBlock = std::move(block); }
@@ -31,4 +32,5 @@ private:
     std::function<void(bool)> m_completeBlock;
     std::shared_ptr<UIButton> m_authButton;
     std::shared_ptr<UILabel> m_tipLabel;
+    bool m_showsIcons { true };
 };

@@ -4,7 +4,7 @@ void FaceIDLockViewController::viewDidLoad()
 {
     UIViewController::viewDidLoad();
     auto root = view();
-    m_lockView = std::make_shared<FaceIDLockView>(root->bounds());
+    m_lockView = std::make_shared<FaceIDLockView>(root->bounds(), m_showsIcons);
     m_lockView->setBackgroundColor(UIColor::whiteColor());
     root->addSubview(m_lockView);
     // Read at the moment it runs, so the presenter may set the completion after the view loaded.

@@ -1,9 +1,11 @@
 #include "gate/UnlockTimeStore.h"
 
 #include "platform/foundation/PropertyList.h"
+#include "platform/foundation/SystemLog.h"
+#include "shared/Saturating.h"
 #include "shared/SettingsStore.h"
 
-#include <cmath>
+#include <exception>
 
 namespace UnlockTimeStore {
 
@@ -11,31 +13,56 @@ namespace {
 // Set when the device lock could not empty the file: the unlocks it still holds are from before
 // the lock and spare nothing, until a write of the store goes through again.
 bool g_forgotten { false };
+
+// The file as it is now, or nullptr when it is missing, unreadable or reading it failed in any
+// other way (memory running out included): no unlock is remembered then, so a locked app is
+// challenged rather than opened.
+std::shared_ptr<const PlistDictionary> readTimes()
+{
+    if (g_forgotten)
+        return nullptr;
+    try {
+        return SettingsStore::loadFile(path);
+    } catch (const std::exception& error) {
+        NSLog(std::string("Quillmoor: the unlock-time store could not be read, so no unlock is remembered: ") + error.what());
+        return nullptr;
+    }
+}
 }
 
 std::optional<std::int64_t> lastUnlock(std::string_view bundleIdentifier)
 {
-    if (g_forgotten)
-        return std::nullopt;
-    auto times = SettingsStore::loadFile(path);
+    auto times = readTimes();
     auto* value = SettingsStore::valueForKey(times.get(), bundleIdentifier);
     if (!value)
         return std::nullopt;
     return SettingsStore::leadingInteger64(value);
 }
 
+std::int64_t unlockMoment(double now) { return saturatingInt64(now); }
+
 void recordUnlock(std::string_view bundleIdentifier, double now)
 {
-    auto times = g_forgotten ? nullptr : SettingsStore::loadFile(path);
-    PlistDictionary updated = times ? *times : PlistDictionary {};
-    updated[std::string(bundleIdentifier)] = PlistValue(static_cast<std::int64_t>(std::trunc(now)));
-    if (PropertyList::writeToFile(updated, path, FileSystem::FileAccess::OwnerOnly))
-        g_forgotten = false;
+    try {
+        auto times = readTimes();
+        PlistDictionary updated = times ? *times : PlistDictionary {};
+        updated[std::string(bundleIdentifier)] = PlistValue(unlockMoment(now));
+        if (PropertyList::writeToFile(updated, path, FileSystem::FileAccess::OwnerOnly))
+            g_forgotten = false;
+    } catch (const std::exception& error) {
+        NSLog(std::string("Quillmoor: the unlock could not be recorded, so the app asks again: ") + error.what());
+    }
 }
 
 void forgetAll()
 {
-    g_forgotten = !PropertyList::writeToFile(PlistDictionary {}, path, FileSystem::FileAccess::OwnerOnly);
+    // Forgotten first, so that a write that fails in any way still forgets.
+    g_forgotten = true;
+    try {
+        g_forgotten = !PropertyList::writeToFile(PlistDictionary {}, path, FileSystem::FileAccess::OwnerOnly);
+    } catch (const std::exception& error) {
+        NSLog(std::string("Quillmoor: the unlock-time store could not be emptied: ") + error.what());
+    }
 }
 
 }

@@ -27,6 +27,11 @@ public:
     const std::function<void()>& cancleBlock() const { return m_cancleBlock; }
     void setCancleBlock(std::function<void()> block) { m_cancleBlock = std::move(block); }
 
+    // Off for the plainer screen that stands in when the whole one could not be built: the grid
+    // on white, no picture read. Takes effect when the view loads.
+    bool showsBackgroundPicture() const { return m_showsBackgroundPicture; }
+    void setShowsBackgroundPicture(bool shows) { m_showsBackgroundPicture = shows; }
+
     std::shared_ptr<CirclLockView> lockView() const { return m_lockView; }
     std::shared_ptr<UIImageView> imageView() const { return m_imageView; }
 
@@ -38,4 +43,5 @@ private:
     std::function<void()> m_cancleBlock;
     std::shared_ptr<CirclLockView> m_lockView;
     std::shared_ptr<UIImageView> m_imageView;
+    bool m_showsBackgroundPicture { true };
 };

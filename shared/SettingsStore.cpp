@@ -1,9 +1,9 @@
 #include "shared/SettingsStore.h"
 
 #include "platform/foundation/SystemLog.h"
+#include "shared/Saturating.h"
 
 #include <cctype>
-#include <cmath>
 #include <limits>
 
 namespace SettingsStore {
@@ -35,17 +35,6 @@ bool isYes(const PlistValue* value)
     return text && *text == "yes";
 }
 
-static std::int64_t saturate(double number)
-{
-    if (std::isnan(number))
-        return 0;
-    if (number >= static_cast<double>(std::numeric_limits<std::int64_t>::max()))
-        return std::numeric_limits<std::int64_t>::max();
-    if (number <= static_cast<double>(std::numeric_limits<std::int64_t>::min()))
-        return std::numeric_limits<std::int64_t>::min();
-    return static_cast<std::int64_t>(number);
-}
-
 static std::int64_t leadingIntegerOfText(std::string_view text)
 {
     size_t i = 0;
@@ -74,7 +63,7 @@ std::int64_t leadingInteger64(const PlistValue* value)
     if (auto* integer = value->asInteger())
         return *integer;
     if (auto* real = value->asReal())
-        return saturate(*real);
+        return saturatingInt64(*real);
     if (auto* flag = value->asBool())
         return *flag ? 1 : 0;
     return 0;

@@ -97,11 +97,36 @@ HostReply writeFault(const std::vector<std::string>& words)
         { "rename", FileSystem::WriteFault::FailedRename },
         { "readonly", FileSystem::WriteFault::ReadOnlyFolder },
     };
-    auto fault = words.size() == 3 && words[1] == "write" ? faults.find(words[2]) : faults.end();
+    auto fault = words.size() == 3 ? faults.find(words[2]) : faults.end();
     if (fault == faults.end())
         return HostReply::fail("usage: fault write none|nospace|flush|rename|readonly");
     FileSystem::setWriteFault(fault->second);
     return HostReply::ok();
+}
+
+// `fault read DEVICEPATH none|unreadable|nomemory`: every read of that file by this process
+// fails that way from now on, so that each reader can be shown to fail safe.
+HostReply readFault(const std::vector<std::string>& words)
+{
+    static const std::map<std::string, FileSystem::ReadFault, std::less<>> faults {
+        { "none", FileSystem::ReadFault::None },
+        { "unreadable", FileSystem::ReadFault::Unreadable },
+        { "nomemory", FileSystem::ReadFault::NoMemory },
+    };
+    auto fault = words.size() == 4 && words[2].starts_with('/') ? faults.find(words[3]) : faults.end();
+    if (fault == faults.end())
+        return HostReply::fail("usage: fault read DEVICEPATH none|unreadable|nomemory");
+    FileSystem::setReadFault(words[2], fault->second);
+    return HostReply::ok();
+}
+
+HostReply fault(const std::vector<std::string>& words)
+{
+    if (words.size() >= 2 && words[1] == "write")
+        return writeFault(words);
+    if (words.size() >= 2 && words[1] == "read")
+        return readFault(words);
+    return HostReply::fail("usage: fault write KIND | fault read DEVICEPATH KIND");
 }
 
 HostReply handleLine(const HostDefinition& host, std::string_view line)
@@ -121,7 +146,7 @@ HostReply handleLine(const HostDefinition& host, std::string_view line)
         return HostReply::ok();
     }
     if (words[0] == "fault")
-        return writeFault(words);
+        return fault(words);
     try {
         return host.handle(words);
     } catch (const std::exception& error) {

@@ -106,8 +106,8 @@ HostReply HomeScreen::expectLock(const Words& words)
         return HostReply::ok();
     }
     const std::string& wanted = words[2];
-    if (wanted != "pattern" && wanted != "biometric" && wanted != "picture" && wanted != "none")
-        return HostReply::fail("usage: expect lock pattern|biometric|picture|none");
+    if (wanted != "pattern" && wanted != "biometric" && wanted != "picture" && wanted != "cover" && wanted != "none")
+        return HostReply::fail("usage: expect lock pattern|biometric|picture|cover|none");
     std::string seen = locks.empty() ? "none" : locks.back();
     if (seen != wanted)
         return HostReply::fail("lock " + seen);

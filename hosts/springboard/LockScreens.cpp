@@ -8,6 +8,7 @@ std::vector<std::string> lockScreensOver(UIViewController& scene)
         { "CirclLockViewController", "pattern" },
         { "FaceIDLockViewController", "biometric" },
         { "ImageLockView", "picture" },
+        { "CoverLockView", "cover" },
     };
     std::vector<std::string> found;
     if (!scene.isViewLoaded())

@@ -7,6 +7,9 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <filesystem>
+#include <map>
+#include <mutex>
+#include <new>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -14,6 +17,25 @@
 namespace {
 std::string g_root;
 std::atomic<FileSystem::WriteFault> g_writeFault { FileSystem::WriteFault::None };
+
+// Keyed by host path; the flag keeps reads free of the lock while no fault is set.
+std::atomic<bool> g_anyReadFault { false };
+std::mutex g_readFaultMutex;
+std::map<std::string, FileSystem::ReadFault, std::less<>> g_readFaults;
+
+// False when a read fault makes this file unreadable; throws when it makes memory run out.
+bool passesReadFault(const std::string& hostPath)
+{
+    if (!g_anyReadFault.load())
+        return true;
+    std::lock_guard lock(g_readFaultMutex);
+    auto found = g_readFaults.find(hostPath);
+    if (found == g_readFaults.end())
+        return true;
+    if (found->second == FileSystem::ReadFault::NoMemory)
+        throw std::bad_alloc();
+    return false;
+}
 
 FileIdentity identityOf(const struct stat& st)
 {
@@ -144,8 +166,9 @@ namespace FileSystem {
 
 std::optional<FileIdentity> identity(std::string_view devicePath)
 {
+    std::string path = DeviceRoot::map(devicePath);
     struct stat st;
-    if (::lstat(DeviceRoot::map(devicePath).c_str(), &st) != 0)
+    if (!passesReadFault(path) || ::lstat(path.c_str(), &st) != 0)
         return std::nullopt;
     return identityOf(st);
 }
@@ -172,8 +195,13 @@ std::string refusalText(ReadRefusal refusal, std::size_t maximumBytes)
 FileRead readRegularFile(std::string_view devicePath, std::size_t maximumBytes)
 {
     FileRead result;
+    std::string path = DeviceRoot::map(devicePath);
+    if (!passesReadFault(path)) {
+        result.refusal = ReadRefusal::Failed;
+        return result;
+    }
     // O_NONBLOCK: opening a FIFO for reading would otherwise wait for a writer for ever.
-    int fd = ::open(DeviceRoot::map(devicePath).c_str(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC);
+    int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC);
     if (fd < 0) {
         result.refusal = openRefusal(errno);
         return result;
@@ -330,5 +358,15 @@ std::optional<std::vector<std::string>> contentsOfDirectory(std::string_view dev
 }
 
 void setWriteFault(WriteFault fault) { g_writeFault = fault; }
+
+void setReadFault(std::string_view devicePath, ReadFault fault)
+{
+    std::lock_guard lock(g_readFaultMutex);
+    if (fault == ReadFault::None)
+        g_readFaults.erase(DeviceRoot::map(devicePath));
+    else
+        g_readFaults[DeviceRoot::map(devicePath)] = fault;
+    g_anyReadFault = !g_readFaults.empty();
+}
 
 }

@@ -107,4 +107,15 @@ enum class WriteFault {
 };
 void setWriteFault(WriteFault);
 
+// Test hook, the read side: while set for a device path, every read of that file fails, as an
+// unreadable file would (Unreadable) or as memory running out while reading it would
+// (NoMemory: std::bad_alloc is thrown). Its identity fails the same way, so a remembered parse
+// of the file is not used either. None ends it for that path.
+enum class ReadFault {
+    None,
+    Unreadable,
+    NoMemory,
+};
+void setReadFault(std::string_view devicePath, ReadFault);
+
 }

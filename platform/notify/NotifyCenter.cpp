@@ -2,9 +2,11 @@
 
 #include "platform/foundation/FileSystem.h"
 #include "platform/foundation/RunLoop.h"
+#include "platform/foundation/SystemLog.h"
 
 #include <cctype>
 #include <cerrno>
+#include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
 #include <map>
@@ -26,6 +28,9 @@ struct NameState {
     int readFd { -1 };
     int keepAliveFd { -1 };
     std::vector<Observer> observers;
+    // Why the channel could not be made at the last try (an errno), 0 when it was made or never
+    // tried: a failure is logged once, not at every try.
+    int failure { 0 };
 };
 
 std::map<std::string, NameState>& names()
@@ -45,6 +50,37 @@ std::string fileSafe(std::string_view name)
 
 std::string fifoPrefix(std::string_view name) { return fileSafe(name) + "@"; }
 
+// The notify folder, opened one part at a time from the device root without following a link,
+// so that neither a post nor a channel ever lands outside the device root. With `make`, missing
+// parts are made. -1, with errno set, when it cannot be had.
+int openFolder(bool make)
+{
+    const std::string& root = DeviceRoot::path();
+    int fd = ::open(root.empty() ? "/" : root.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    std::string_view rest = NotifyCenter::folder;
+    while (fd >= 0 && !rest.empty()) {
+        size_t slash = rest.find('/');
+        std::string part(rest.substr(0, slash));
+        rest = slash == std::string_view::npos ? std::string_view {} : rest.substr(slash + 1);
+        if (part.empty())
+            continue;
+        if (make)
+            ::mkdirat(fd, part.c_str(), 0755);
+        int next = ::openat(fd, part.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        int error = errno;
+        ::close(fd);
+        errno = error;
+        fd = next;
+    }
+    return fd;
+}
+
+bool isFIFO(int fd)
+{
+    struct stat st;
+    return ::fstat(fd, &st) == 0 && S_ISFIFO(st.st_mode);
+}
+
 void deliver(const std::string& name)
 {
     auto& state = names()[name];
@@ -58,6 +94,52 @@ void deliver(const std::string& name)
     auto observers = state.observers;
     for (auto& o : observers)
         o.callback(CFNotificationCenterGetDarwinNotifyCenter(), const_cast<void*>(o.observer), name.c_str(), nullptr, nullptr);
+}
+
+// This process's FIFO for the name, in the notify folder. -1, with errno set, when it cannot be
+// made (the folder cannot be made or is no folder, no space, no rights).
+int makeFIFO(const std::string& name, int& keepAliveFd)
+{
+    int folder = openFolder(true);
+    if (folder < 0)
+        return -1;
+    std::string file = fifoPrefix(name) + std::to_string(::getpid());
+    ::unlinkat(folder, file.c_str(), 0);
+    int readFd = -1;
+    if (::mkfifoat(folder, file.c_str(), 0600) == 0)
+        readFd = ::openat(folder, file.c_str(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC);
+    if (readFd >= 0 && !isFIFO(readFd)) {
+        ::close(readFd);
+        readFd = -1;
+        errno = EEXIST;
+    }
+    // Our own writer keeps the FIFO from reporting end-of-file between posts.
+    if (readFd >= 0)
+        keepAliveFd = ::openat(folder, file.c_str(), O_WRONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC);
+    int error = errno;
+    ::close(folder);
+    errno = error;
+    return readFd;
+}
+
+// True when the channel was made by this call.
+bool openChannel(const std::string& name, NameState& state)
+{
+    if (state.readFd >= 0)
+        return false;
+    state.readFd = makeFIFO(name, state.keepAliveFd);
+    if (state.readFd < 0) {
+        int error = errno;
+        if (error != state.failure)
+            NSLog("notify: no channel for " + name + " (" + std::strerror(error) + "): its notifications are missed until it can be made");
+        state.failure = error;
+        return false;
+    }
+    if (state.failure != 0)
+        NSLog("notify: the channel for " + name + " is made");
+    state.failure = 0;
+    RunLoop::main().addSource(state.readFd, 10, [name] { deliver(name); });
+    return true;
 }
 
 }
@@ -76,46 +158,55 @@ void CFNotificationCenterAddObserver(CFNotificationCenterRef, const void* observ
     std::string key(name);
     auto& state = names()[key];
     state.observers.push_back({ observer, callback });
-    if (state.readFd >= 0)
-        return;
-
-    FileSystem::createDirectory(NotifyCenter::folder, true);
-    std::string fifo = DeviceRoot::map(std::string(NotifyCenter::folder) + "/" + fifoPrefix(key) + std::to_string(::getpid()));
-    ::unlink(fifo.c_str());
-    if (::mkfifo(fifo.c_str(), 0600) != 0)
-        return;
-    state.readFd = ::open(fifo.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    // Our own writer keeps the FIFO from reporting end-of-file between posts.
-    state.keepAliveFd = ::open(fifo.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
-    if (state.readFd < 0)
-        return;
-    RunLoop::main().addSource(state.readFd, 10, [key] { deliver(key); });
+    openChannel(key, state);
 }
 
 void CFNotificationCenterPostNotification(CFNotificationCenterRef, CFStringRef name, const void*, CFDictionaryRef, bool)
 {
     if (!name)
         return;
-    std::string folder = DeviceRoot::map(NotifyCenter::folder);
-    std::string prefix = fifoPrefix(name);
-    DIR* dir = ::opendir(folder.c_str());
-    if (!dir)
+    int folder = openFolder(false);
+    if (folder < 0)
         return;
+    DIR* dir = ::fdopendir(folder);
+    if (!dir) {
+        ::close(folder);
+        return;
+    }
+    std::string prefix = fifoPrefix(name);
     while (dirent* entry = ::readdir(dir)) {
-        std::string file = entry->d_name;
-        if (file.rfind(prefix, 0) != 0)
+        if (std::string_view(entry->d_name).rfind(prefix, 0) != 0)
             continue;
-        std::string path = folder + "/" + file;
-        int fd = ::open(path.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+        // Only a FIFO is written to: never a link (it may lead out of the device root), a plain
+        // file or a device. Opening never blocks and never follows a link.
+        struct stat st;
+        if (::fstatat(folder, entry->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISFIFO(st.st_mode))
+            continue;
+        int fd = ::openat(folder, entry->d_name, O_WRONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC);
         if (fd < 0) {
             // No reader left: the observing process is gone.
             if (errno == ENXIO)
-                ::unlink(path.c_str());
+                ::unlinkat(folder, entry->d_name, 0);
             continue;
         }
-        char byte = 1;
-        [[maybe_unused]] auto written = ::write(fd, &byte, 1);
+        // Checked again on what was opened: the name may have been replaced in between.
+        if (isFIFO(fd)) {
+            char byte = 1;
+            [[maybe_unused]] auto written = ::write(fd, &byte, 1);
+        }
         ::close(fd);
     }
     ::closedir(dir);
+}
+
+namespace NotifyCenter {
+
+bool openPendingChannels()
+{
+    bool made = false;
+    for (auto& [name, state] : names())
+        made = openChannel(name, state) || made;
+    return made;
+}
+
 }

@@ -27,6 +27,13 @@ void CFNotificationCenterPostNotification(CFNotificationCenterRef, CFStringRef n
     bool deliverImmediately);
 
 namespace NotifyCenter {
-// The device folder that holds the observers' FIFOs.
+// The device folder that holds the observers' FIFOs. A post writes only into FIFOs of this
+// folder, reached without following a link, so never outside the device root.
 inline constexpr const char* folder = "/var/run/notifyd";
+
+// An observer whose channel cannot be made (the folder is missing and cannot be made, or is no
+// folder) is kept, the failure logged once, and its channel tried again by this call. True when
+// a channel was made now: the posts before it were missed, so its observer should read afresh
+// what they would have told.
+bool openPendingChannels();
 }

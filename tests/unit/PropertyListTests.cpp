@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstring>
 #include <fcntl.h>
+#include <new>
 #include <gtest/gtest.h>
 #include <plist/plist.h>
 #include <random>
@@ -163,7 +164,11 @@ PlistValue everyType()
 class PropertyListFiles : public ::testing::Test {
 protected:
     void SetUp() override { FileSystem::createDirectory("/var/mobile/Library/Preferences", true); }
-    void TearDown() override { FileSystem::setWriteFault(FileSystem::WriteFault::None); }
+    void TearDown() override
+    {
+        FileSystem::setWriteFault(FileSystem::WriteFault::None);
+        FileSystem::setReadFault(storePath, FileSystem::ReadFault::None);
+    }
 
     void writeRaw(std::string_view bytes) { ASSERT_TRUE(FileSystem::writeFileAtomically(storePath, bytes)); }
 
@@ -527,6 +532,24 @@ INSTANTIATE_TEST_SUITE_P(FileSystem, FailedWrite,
             return "FailedRename";
         }
     });
+
+// A read fault reaches past the remembered parse of an unchanged file: the file reads as
+// unreadable, or memory runs out, until the fault ends.
+TEST_F(PropertyListFiles, aReadFaultFailsEveryReadOfThatFileOnly)
+{
+    ASSERT_TRUE(PropertyList::writeToFile({ { "value", "kept" } }, storePath));
+    ASSERT_TRUE(PropertyList::dictionaryWithContentsOfFile(storePath));
+    FileSystem::setReadFault(storePath, FileSystem::ReadFault::Unreadable);
+    EXPECT_EQ(PropertyList::dictionaryWithContentsOfFile(storePath), nullptr);
+    EXPECT_EQ(FileSystem::readFile(storePath), std::nullopt);
+    FileSystem::setReadFault(storePath, FileSystem::ReadFault::NoMemory);
+    EXPECT_THROW(PropertyList::dictionaryWithContentsOfFile(storePath), std::bad_alloc);
+    EXPECT_THROW(FileSystem::readFile(storePath), std::bad_alloc);
+    ASSERT_TRUE(PropertyList::writeToFile({ { "value", "other file" } }, "/var/mobile/Library/Preferences/other.plist"));
+    EXPECT_TRUE(PropertyList::dictionaryWithContentsOfFile("/var/mobile/Library/Preferences/other.plist"));
+    FileSystem::setReadFault(storePath, FileSystem::ReadFault::None);
+    EXPECT_EQ(storeValue(), "kept");
+}
 
 TEST_F(PropertyListFiles, aTextThatXMLCannotCarryIsNotWrittenOverAGoodFile)
 {

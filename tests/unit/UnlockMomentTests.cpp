@@ -1,0 +1,65 @@
+#include "gate/UnlockTimeStore.h"
+#include "platform/foundation/FileSystem.h"
+#include "tests/unit/TemporaryDeviceRoot.h"
+
+#include <cmath>
+#include <gtest/gtest.h>
+#include <limits>
+
+namespace {
+
+constexpr auto max64 = std::numeric_limits<std::int64_t>::max();
+constexpr auto min64 = std::numeric_limits<std::int64_t>::min();
+
+TEST(UnlockMoment, WholeSecondsTruncatedAndSaturated)
+{
+    struct Case {
+        const char* name;
+        double now;
+        std::int64_t expected;
+    };
+    const Case cases[] = {
+        { "a moment of today", 1767225600.75, 1767225600 },
+        { "before 1970 truncates toward zero", -1.5, -1 },
+        { "past 2038 stays whole", 4102444800.0, 4102444800 },
+        { "far beyond 64 bits", 9.3e18, max64 },
+        { "far below 64 bits", -9.3e18, min64 },
+        { "2 to the 63rd, one past the top", 9223372036854775808.0, max64 },
+        { "minus 2 to the 63rd, the bottom itself", -9223372036854775808.0, min64 },
+        { "infinity", std::numeric_limits<double>::infinity(), max64 },
+        { "minus infinity", -std::numeric_limits<double>::infinity(), min64 },
+        { "not a number", std::nan(""), 0 },
+    };
+    for (auto& c : cases)
+        EXPECT_EQ(UnlockTimeStore::unlockMoment(c.now), c.expected) << c.name;
+}
+
+class UnlockTimeStoreFiles : public ::testing::Test {
+protected:
+    void SetUp() override { FileSystem::createDirectory("/var/mobile/Library/Preferences", true); }
+    void TearDown() override { FileSystem::setReadFault(UnlockTimeStore::path, FileSystem::ReadFault::None); }
+
+    TemporaryDeviceRoot root;
+};
+
+TEST_F(UnlockTimeStoreFiles, AClockBeyondRangeStoresTheSaturatedMoment)
+{
+    UnlockTimeStore::recordUnlock("com.example.notes", 9.3e18);
+    UnlockTimeStore::recordUnlock("com.example.mail", -9.3e18);
+    EXPECT_EQ(UnlockTimeStore::lastUnlock("com.example.notes"), max64);
+    EXPECT_EQ(UnlockTimeStore::lastUnlock("com.example.mail"), min64);
+}
+
+// Memory running out while the file is read must not escape to the caller: no unlock is
+// remembered then, and an unlock still gets written.
+TEST_F(UnlockTimeStoreFiles, AReadThatRunsOutOfMemoryRemembersNothing)
+{
+    UnlockTimeStore::recordUnlock("com.example.notes", 1767225600);
+    FileSystem::setReadFault(UnlockTimeStore::path, FileSystem::ReadFault::NoMemory);
+    EXPECT_EQ(UnlockTimeStore::lastUnlock("com.example.notes"), std::nullopt);
+    UnlockTimeStore::recordUnlock("com.example.mail", 1767225700);
+    FileSystem::setReadFault(UnlockTimeStore::path, FileSystem::ReadFault::None);
+    EXPECT_EQ(UnlockTimeStore::lastUnlock("com.example.mail"), 1767225700);
+}
+
+}
