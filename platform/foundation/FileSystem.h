@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -33,6 +34,12 @@ struct FileIdentity {
 namespace FileSystem {
 
 std::optional<FileIdentity> identity(std::string_view devicePath);
+// File times come from a coarse clock, so a file changed shortly before it was read could change
+// again without its identity changing. True when the identity, read at readStart (on the clock
+// of realTimeNanoseconds), is older than this window: only then may it stand for the contents.
+inline constexpr std::chrono::milliseconds recentChangeWindow { 50 };
+bool isSettled(const FileIdentity&, std::int64_t readStart);
+std::int64_t realTimeNanoseconds();
 // The whole file, or nullopt when it is missing or cannot be read (a directory, no rights).
 std::optional<std::string> readFile(std::string_view devicePath);
 // The file's bytes together with the identity of exactly those bytes (fstat of the open file).
