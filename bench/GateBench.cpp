@@ -1,6 +1,7 @@
-// What the launch gate costs the home screen: a scene appearance with and without the gate, the
-// gate's resident memory in the home-screen host, building the picture lock against decoding
-// its six pictures alone, and one frame of a pattern lock on screen.
+// What the launch gate costs the home screen: a scene appearance with and without the gate, a
+// locked app's appearance against decoding its background picture whole, the gate's resident
+// memory in the home-screen host, building the picture lock against decoding its six pictures
+// whole, and one frame of a pattern lock on screen.
 #include "gate/ImageLockView.h"
 #include "hosts/springboard/LockScreens.h"
 #include "platform/foundation/Clock.h"

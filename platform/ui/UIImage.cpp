@@ -131,6 +131,9 @@ Surface decode(std::string_view bytes, int width, int height)
     if (!loader)
         return nullptr;
     GdkPixbuf* pixbuf = gdk_pixbuf_loader_get_pixbuf(loader);
+    // A loader that reported no size ahead is held to the limits afterwards.
+    if (pixbuf && !withinLimits(gdk_pixbuf_get_width(pixbuf), gdk_pixbuf_get_height(pixbuf)))
+        pixbuf = nullptr;
     // A photo's camera orientation is part of the picture, as UIKit shows it.
     GdkPixbuf* oriented = pixbuf ? gdk_pixbuf_apply_embedded_orientation(pixbuf) : nullptr;
     // Drops the full-size pixels of a decoder that does not scale by itself before the copy.

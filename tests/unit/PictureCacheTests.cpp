@@ -66,6 +66,8 @@ struct Change {
     void (*apply)(const std::string& bytes);
 };
 
+void PrintTo(const Change& row, std::ostream* out) { *out << row.name; }
+
 void replaceAtomically(const std::string& bytes) { FileSystem::writeFileAtomically("/picture.png", bytes); }
 void rewriteInPlace(const std::string& bytes)
 {

@@ -129,6 +129,8 @@ struct ClaimCase {
     bool accepted;
 };
 
+void PrintTo(const ClaimCase& row, std::ostream* out) { *out << row.name; }
+
 class HeaderClaims : public ImageFiles, public testing::WithParamInterface<ClaimCase> { };
 
 // The header decides before any pixel memory is taken: these files are a few hundred bytes, and
