@@ -20,9 +20,10 @@ struct _cairo_surface;
 class UIImage : public NSObject {
 public:
     // The largest picture decoded. A header that claims more is refused before any pixel memory
-    // is taken, as a file that is not a picture: decoding the largest one that passes takes at
-    // most 48 MiB of pixels (four bytes each) in any format, within 64 MiB for the whole decode.
-    // 12.6 million pixels hold a 12-megapixel phone photo (4032 x 3024) in either orientation.
+    // is taken, as a file that is not a picture: the largest one that passes is at most 48 MiB
+    // of pixels (four bytes each) in the decoder, within 64 MiB for a decode at a screen's size
+    // in any format (the decode at its own size, for pixel reads and encoding, holds a second
+    // copy while it converts). 12.6 million pixels hold a 12-megapixel phone photo (4032 x 3024).
     static constexpr int maximumSide = 8192;
     static constexpr std::int64_t maximumPixelCount = 4096 * 3072;
     // Pictures this small (icons, dots) are decoded whole at once: they are drawn at about their
