@@ -1,8 +1,12 @@
 // The benchmarks' own main: Google Benchmark's console output, then a table of ratios, each
-// measurement against its floor, as README shows it.
+// measurement against its floor; with --speed_page=PATH also written there (docs/speed.md).
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <fstream>
+#include <string_view>
+#include <utility>
 #include <map>
 #include <optional>
 #include <string>
@@ -56,56 +60,130 @@ std::string duration(double seconds)
     return text;
 }
 
-void row(const char* what, const std::string& measured, const std::string& floor, double ratio)
+// One row of the table: a measurement against its floor. Each is a benchmark's time by name, a
+// counter of one ("BM_Name:counter", shown in KiB), or a fixed period ("period:60" is one 60 Hz
+// frame). A row whose benchmarks did not run is left out.
+struct Row {
+    const char* what;
+    const char* measured;
+    const char* floor;
+};
+
+// Adding a measurement to the table is one line here.
+constexpr Row rows[] = {
+    { "the lock decision, stores unchanged, 1000 apps (floor: stat of both files)", "BM_Decision_Unchanged/1000", "BM_Floor_Stat/1000" },
+    { "the lock decision, stores just replaced, 1000 apps (floor: read and parse both)", "BM_Decision_Replaced/1000/manual_time",
+        "BM_Floor_Read/1000/manual_time" },
+    { "the lock decision, stores unchanged, 10000 apps (floor: stat of both files)", "BM_Decision_Unchanged/10000", "BM_Floor_Stat/10000" },
+    { "the lock decision, stores just replaced, 10000 apps (floor: read and parse both)", "BM_Decision_Replaced/10000/manual_time",
+        "BM_Floor_Read/10000/manual_time" },
+    { "a scene appearance with the gate, app not locked (floor: without the gate)", "BM_SceneAppearance_WithGate/0", "BM_SceneAppearance_WithoutGate" },
+    { "a locked app's appearance, pattern lock built, cold (floor: decoding its 2000 x 1500 background whole)", "BM_SceneAppearance_WithGate/1",
+        "BM_Floor_DecodeBackground" },
+    { "the same, background already seen (floor: decoding it whole)", "BM_SceneAppearance_WithGate/2", "BM_Floor_DecodeBackground" },
+    { "the same, cold, and its first frame at 2x (floor: decoding the background whole)", "BM_SceneAppearance_FirstFrame", "BM_Floor_DecodeBackground" },
+    { "building the picture lock with six 2000 x 1500 pictures, cold (floor: decoding them whole)", "BM_PictureLock_Build", "BM_PictureLock_DecodeAlone" },
+    { "the same, and its first frame at 2x (floor: decoding them whole)", "BM_PictureLock_BuildAndDraw", "BM_PictureLock_DecodeAlone" },
+    { "one frame of a pattern lock at 2x (floor: a 60 Hz frame)", "BM_RenderFrame_PatternLock", "period:60" },
+    { "the gate's resident memory in the home-screen host (floor: the host without it)", "BM_HostResidentMemory:gate_KiB", "BM_HostResidentMemory:host_KiB" },
+};
+
+// A value and its text, or nothing when its benchmark did not run.
+std::optional<std::pair<double, std::string>> valueOf(const RatioReporter& results, std::string_view spec)
 {
-    std::printf("| %s | %s | %s | %.2f |\n", what, measured.c_str(), floor.c_str(), ratio);
+    if (spec.starts_with("period:")) {
+        double seconds = 1 / std::stod(std::string(spec.substr(7)));
+        return std::pair(seconds, duration(seconds));
+    }
+    auto colon = spec.find(':');
+    auto measured = results.find(std::string(spec.substr(0, colon)));
+    if (!measured)
+        return std::nullopt;
+    if (colon == std::string_view::npos)
+        return std::pair(measured->seconds, duration(measured->seconds));
+    auto counter = measured->counters.find(std::string(spec.substr(colon + 1)));
+    if (counter == measured->counters.end())
+        return std::nullopt;
+    char text[32];
+    std::snprintf(text, sizeof text, "%.0f KiB", counter->second);
+    return std::pair(counter->second, std::string(text));
 }
 
-void timeRatio(const RatioReporter& results, const char* what, const std::string& measured, const std::string& floor)
+std::string ratioTable(const RatioReporter& results)
 {
-    auto a = results.find(measured);
-    auto b = results.find(floor);
-    if (a && b && b->seconds > 0)
-        row(what, duration(a->seconds), duration(b->seconds), a->seconds / b->seconds);
+    std::string table = "| measurement | time | floor | ratio |\n|---|---|---|---|\n";
+    for (auto& row : rows) {
+        auto measured = valueOf(results, row.measured);
+        auto floor = valueOf(results, row.floor);
+        if (!measured || !floor || floor->first <= 0)
+            continue;
+        char ratio[32];
+        std::snprintf(ratio, sizeof ratio, "%.2f", measured->first / floor->first);
+        table += std::string("| ") + row.what + " | " + measured->second + " | " + floor->second + " | " + ratio + " |\n";
+    }
+    return table;
 }
 
-void printRatios(const RatioReporter& results)
+constexpr const char* speedPageHead = R"(# Speed
+
+`./run bench` runs the benchmarks (bench/) and writes this page: each measurement against its
+floor, the least that its work can cost, measured in the same run. Its numbers come from the
+last run of `./run bench` (RelWithDebInfo, a shared 2-core machine); rerun it to measure yours.
+
+The floors: the lock decision against the least its file reads can cost; a scene appearance
+against the same appearance without the gate loaded (the gate's cost there is its decision and
+the trace line it logs); a locked app's appearance, which builds the pattern lock over the
+user's background picture, against decoding that picture whole; the picture lock against
+decoding its six pictures whole; a frame against the 16.7 ms of a 60 Hz display; the gate's
+resident memory against the home-screen host's own. "Cold" means every picture cache emptied
+first: pictures are read at once but decoded when first drawn, at the pixel size they are shown
+at, so the rows with a first frame carry the decoding.
+
+)";
+
+// Writes the page only whole: a run that left rows out (a filter) keeps the last full page.
+void writeSpeedPage(const std::string& path, const std::string& table)
 {
-    std::printf("\n| measurement | time | floor | ratio |\n|---|---|---|---|\n");
-    for (const char* entries : { "1000", "10000" }) {
-        std::string unchanged = std::string("the lock decision, stores unchanged, ") + entries + " apps (floor: stat of both files)";
-        timeRatio(results, unchanged.c_str(), std::string("BM_Decision_Unchanged/") + entries, std::string("BM_Floor_Stat/") + entries);
-        std::string replaced = std::string("the lock decision, stores just replaced, ") + entries + " apps (floor: read and parse both)";
-        timeRatio(results, replaced.c_str(), std::string("BM_Decision_Replaced/") + entries + "/manual_time",
-            std::string("BM_Floor_Read/") + entries + "/manual_time");
+    if (std::count(table.begin(), table.end(), '\n') != static_cast<long>(std::size(rows)) + 2) {
+        std::fprintf(stderr, "Not every row was measured: %s is left as it was.\n", path.c_str());
+        return;
     }
-    timeRatio(results, "a scene appearance with the gate, app not locked (floor: without the gate)", "BM_SceneAppearance_WithGate/0",
-        "BM_SceneAppearance_WithoutGate");
-    timeRatio(results, "a scene appearance with the gate, locked app: pattern lock built (floor: without the gate)",
-        "BM_SceneAppearance_WithGate/1", "BM_SceneAppearance_WithoutGate");
-    timeRatio(results, "building the picture lock with six 2000 x 1500 pictures (floor: decoding them alone)", "BM_PictureLock_Build",
-        "BM_PictureLock_DecodeAlone");
-    if (auto frame = results.find("BM_RenderFrame_PatternLock"))
-        row("one frame of a pattern lock at 2x (floor: a 60 Hz frame)", duration(frame->seconds), duration(1.0 / 60), frame->seconds * 60);
-    if (auto memory = results.find("BM_HostResidentMemory"); memory && memory->counters.count("host_KiB")) {
-        double gate = memory->counters["gate_KiB"], host = memory->counters["host_KiB"];
-        char a[32], b[32];
-        std::snprintf(a, sizeof a, "%.0f KiB", gate);
-        std::snprintf(b, sizeof b, "%.0f KiB", host);
-        row("the gate's resident memory in the home-screen host (floor: the host without it)", a, b, host > 0 ? gate / host : 0);
+    std::ofstream page(path, std::ios::trunc);
+    page << speedPageHead << table;
+    if (!page)
+        std::fprintf(stderr, "Cannot write %s.\n", path.c_str());
+}
+
+// Takes "--speed_page=PATH" out of the arguments, before the benchmark library reads them.
+std::optional<std::string> takeSpeedPageArgument(int& argc, char** argv)
+{
+    constexpr std::string_view flag = "--speed_page=";
+    std::optional<std::string> path;
+    int kept = 1;
+    for (int i = 1; i < argc; ++i) {
+        if (std::string_view(argv[i]).starts_with(flag))
+            path = std::string(argv[i] + flag.size());
+        else
+            argv[kept++] = argv[i];
     }
+    argc = kept;
+    return path;
 }
 
 }
 
 int main(int argc, char** argv)
 {
+    auto speedPage = takeSpeedPageArgument(argc, argv);
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 1;
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    printRatios(reporter);
+    std::string table = ratioTable(reporter);
+    std::printf("\n%s", table.c_str());
+    if (speedPage)
+        writeSpeedPage(*speedPage, table);
     benchmark::Shutdown();
     return 0;
 }

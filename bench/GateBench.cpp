@@ -1,6 +1,7 @@
-// What the launch gate costs the home screen: a scene appearance with and without the gate, the
-// gate's resident memory in the home-screen host, building the picture lock against decoding
-// its six pictures alone, and one frame of a pattern lock on screen.
+// What the launch gate costs the home screen: a scene appearance with and without the gate, a
+// locked app's appearance against decoding its background picture whole, the gate's resident
+// memory in the home-screen host, building the picture lock against decoding its six pictures
+// whole, and one frame of a pattern lock on screen.
 #include "gate/ImageLockView.h"
 #include "hosts/springboard/LockScreens.h"
 #include "platform/foundation/Clock.h"
@@ -9,6 +10,7 @@
 #include "platform/foundation/RunLoop.h"
 #include "platform/render/Renderer.h"
 #include "platform/springboard/SpringBoard.h"
+#include "platform/ui/PictureCache.h"
 #include "platform/ui/UIApplication.h"
 #include "platform/ui/UIImage.h"
 #include "platform/ui/UIScreen.h"
@@ -30,6 +32,7 @@ namespace {
 
 constexpr const char* storePath = "/var/mobile/Library/Preferences/com.apple.quillmoor.plist";
 constexpr const char* pictureDirectory = "/var/mobile/Library/Preferences/Quillmoor";
+constexpr const char* backgroundPath = "/var/mobile/Library/Preferences/Quillmoor/customCircleLockBg.png";
 constexpr const char* lockedApp = "com.example.notes";
 constexpr const char* openApp = "com.example.mail";
 
@@ -87,8 +90,7 @@ private:
             auto jpeg = UIImageJPEGRepresentation(Renderer::render(*window, { .scale = 1, .statusBar = false }).get(), 0.9);
             FileSystem::writeFileAtomically(std::string(pictureDirectory) + "/lock" + std::to_string(n) + ".png", jpeg);
         }
-        FileSystem::writeFileAtomically(std::string(pictureDirectory) + "/customCircleLockBg.png",
-            *FileSystem::readFile(std::string(pictureDirectory) + "/lock1.png"));
+        FileSystem::writeFileAtomically(backgroundPath, *FileSystem::readFile(std::string(pictureDirectory) + "/lock1.png"));
     }
 
     std::string m_root;
@@ -126,8 +128,34 @@ void BM_SceneAppearance_WithoutGate(benchmark::State& state)
 }
 BENCHMARK(BM_SceneAppearance_WithoutGate);
 
-// Arg 0: an app that is not locked (the decision only); 1: a locked app, whose pattern lock is
-// built over the scene at every appearance.
+// A picture read and decoded whole, at its own size, as nothing is cached.
+void decodeWhole(const std::string& devicePath)
+{
+    auto bytes = FileSystem::readFile(devicePath);
+    auto image = bytes ? UIImage::imageWithData(*bytes) : nullptr;
+    if (!image || !image->cairoSurface())
+        std::abort();
+}
+
+// Empties the picture cache outside the timed part, for the cost of a first appearance.
+void startCold(benchmark::State& state)
+{
+    state.PauseTiming();
+    PictureCache::shared().clear();
+    state.ResumeTiming();
+}
+
+void BM_Floor_DecodeBackground(benchmark::State& state)
+{
+    GateDevice::shared();
+    for (auto _ : state)
+        decodeWhole(backgroundPath);
+}
+BENCHMARK(BM_Floor_DecodeBackground)->Unit(benchmark::kMillisecond);
+
+// Arg 0: an app that is not locked (the decision only). 1: a locked app, whose pattern lock is
+// built over the scene at every appearance, every picture cache emptied first. 2: the same, the
+// background picture already seen.
 void BM_SceneAppearance_WithGate(benchmark::State& state)
 {
     GateDevice::shared();
@@ -135,31 +163,73 @@ void BM_SceneAppearance_WithGate(benchmark::State& state)
         state.SkipWithError(::dlerror());
         return;
     }
-    bool locked = state.range(0) == 1;
+    bool locked = state.range(0) != 0;
+    bool cold = state.range(0) == 1;
     auto scene = sceneFor(locked ? lockedApp : openApp);
     appear(*scene);
-    for (auto _ : state)
+    for (auto _ : state) {
+        if (cold)
+            startCold(state);
         appear(*scene);
+    }
     scene->view()->removeFromSuperview();
 }
-BENCHMARK(BM_SceneAppearance_WithGate)->Arg(0)->Arg(1);
+BENCHMARK(BM_SceneAppearance_WithGate)->Arg(0)->Arg(1)->Arg(2);
+
+// A locked app's appearance and the first frame it shows, cold: the background is decoded there,
+// at the screen's pixel size.
+void BM_SceneAppearance_FirstFrame(benchmark::State& state)
+{
+    GateDevice::shared();
+    if (!GateDevice::loadGate()) {
+        state.SkipWithError(::dlerror());
+        return;
+    }
+    auto scene = sceneFor(lockedApp);
+    auto& window = *UIApplication::sharedApplication().keyWindow();
+    for (auto _ : state) {
+        startCold(state);
+        msgSend<void(bool)>(scene.get(), "viewDidAppear:", true);
+        benchmark::DoNotOptimize(Renderer::render(window));
+        state.PauseTiming();
+        appear(*scene);
+        state.ResumeTiming();
+    }
+    scene->view()->removeFromSuperview();
+}
+BENCHMARK(BM_SceneAppearance_FirstFrame)->Unit(benchmark::kMillisecond);
 
 void BM_PictureLock_DecodeAlone(benchmark::State& state)
 {
     GateDevice::shared();
     for (auto _ : state)
         for (int n = 1; n <= 6; ++n)
-            benchmark::DoNotOptimize(UIImage::imageWithContentsOfFile(std::string(pictureDirectory) + "/lock" + std::to_string(n) + ".png"));
+            decodeWhole(std::string(pictureDirectory) + "/lock" + std::to_string(n) + ".png");
 }
 BENCHMARK(BM_PictureLock_DecodeAlone)->Unit(benchmark::kMillisecond);
 
+// Cold: the six pictures never seen before.
 void BM_PictureLock_Build(benchmark::State& state)
 {
     GateDevice::shared();
-    for (auto _ : state)
+    for (auto _ : state) {
+        startCold(state);
         benchmark::DoNotOptimize(std::make_shared<ImageLockView>(UIScreen::mainScreen().bounds()));
+    }
 }
 BENCHMARK(BM_PictureLock_Build)->Unit(benchmark::kMillisecond);
+
+// Cold, built and drawn once: the tiles' pictures are decoded there, at the tiles' pixel size.
+void BM_PictureLock_BuildAndDraw(benchmark::State& state)
+{
+    GateDevice::shared();
+    for (auto _ : state) {
+        startCold(state);
+        auto view = std::make_shared<ImageLockView>(UIScreen::mainScreen().bounds());
+        benchmark::DoNotOptimize(Renderer::render(*view));
+    }
+}
+BENCHMARK(BM_PictureLock_BuildAndDraw)->Unit(benchmark::kMillisecond);
 
 // One frame of the home screen with the pattern lock over an app, its background picture
 // under the grid, at the device's two pixels per point.

@@ -12,6 +12,7 @@
 #include <new>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <ctime>
 #include <unistd.h>
 
 namespace {
@@ -171,6 +172,22 @@ std::optional<FileIdentity> identity(std::string_view devicePath)
     if (!passesReadFault(path) || ::lstat(path.c_str(), &st) != 0)
         return std::nullopt;
     return identityOf(st);
+}
+
+std::int64_t realTimeNanoseconds()
+{
+    timespec now {};
+    clock_gettime(CLOCK_REALTIME, &now);
+    return static_cast<std::int64_t>(now.tv_sec) * 1'000'000'000 + now.tv_nsec;
+}
+
+bool isSettled(const FileIdentity& identity, std::int64_t readStart)
+{
+    // File times lag the real clock by up to a kernel tick; on file systems that keep whole
+    // seconds only, by up to two seconds.
+    bool wholeSeconds = identity.mtimeNanoseconds % 1'000'000'000 == 0 && identity.ctimeNanoseconds % 1'000'000'000 == 0;
+    std::int64_t margin = wholeSeconds ? 2'000'000'000 : std::chrono::nanoseconds(recentChangeWindow).count();
+    return std::max(identity.mtimeNanoseconds, identity.ctimeNanoseconds) < readStart - margin;
 }
 
 std::string refusalText(ReadRefusal refusal, std::size_t maximumBytes)

@@ -2,6 +2,7 @@
 
 #include "platform/foundation/ReadLimits.h"
 
+#include <chrono>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -80,6 +81,12 @@ enum class FileAccess {
 bool writeFileAtomically(std::string_view devicePath, std::string_view bytes, FileAccess = FileAccess::Everyone);
 // The name a temporary file of writeFileAtomically starts with, for a target file name.
 std::string temporaryPrefix(std::string_view fileName);
+// File times come from a coarse clock, so a file changed shortly before it was read could change
+// again without its identity changing. True when the identity, read at readStart (on the clock
+// of realTimeNanoseconds), is older than this window: only then may it stand for the contents.
+inline constexpr std::chrono::milliseconds recentChangeWindow { 50 };
+bool isSettled(const FileIdentity&, std::int64_t readStart);
+std::int64_t realTimeNanoseconds();
 bool fileExists(std::string_view devicePath);
 // A named pipe, and a symbolic link to `target` (a device path is mapped, anything else is taken
 // as it stands): the files a hostile hand could place where a reader expects a file.

@@ -845,22 +845,6 @@ struct CachedFile {
 std::mutex g_cacheMutex;
 std::unordered_map<std::string, CachedFile> g_cache;
 
-std::int64_t realTimeNanoseconds()
-{
-    timespec now {};
-    clock_gettime(CLOCK_REALTIME, &now);
-    return static_cast<std::int64_t>(now.tv_sec) * 1'000'000'000 + now.tv_nsec;
-}
-
-bool isSettled(const FileIdentity& identity, std::int64_t readStart)
-{
-    // File times lag the real clock by up to a kernel tick; on file systems that keep whole
-    // seconds only, by up to two seconds.
-    bool wholeSeconds = identity.mtimeNanoseconds % 1'000'000'000 == 0 && identity.ctimeNanoseconds % 1'000'000'000 == 0;
-    std::int64_t margin = wholeSeconds ? 2'000'000'000 : std::chrono::nanoseconds(PropertyList::recentChangeWindow).count();
-    return std::max(identity.mtimeNanoseconds, identity.ctimeNanoseconds) < readStart - margin;
-}
-
 }
 
 namespace PropertyList {
@@ -904,7 +888,7 @@ std::string serializeXML(const PlistValue& value)
 DictionaryReading readDictionary(std::string_view devicePath)
 {
     std::string key = DeviceRoot::map(devicePath);
-    std::int64_t readStart = realTimeNanoseconds();
+    std::int64_t readStart = FileSystem::realTimeNanoseconds();
     auto identity = FileSystem::identity(devicePath);
     std::lock_guard lock(g_cacheMutex);
     if (!identity) {
@@ -945,7 +929,7 @@ DictionaryReading readDictionary(std::string_view devicePath)
     bool isNewRefusal = !refusal.empty()
         && (found == g_cache.end() || found->second.identity != contents.identity || found->second.refusal != refusal);
     // A malformed or refused file is remembered too, so that it is not read again until it changes.
-    g_cache[key] = CachedFile { contents.identity, isSettled(contents.identity, readStart), dictionary, refusal };
+    g_cache[key] = CachedFile { contents.identity, FileSystem::isSettled(contents.identity, readStart), dictionary, refusal };
     return { std::move(dictionary), std::move(refusal), isNewRefusal };
 }
 

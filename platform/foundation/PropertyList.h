@@ -126,10 +126,9 @@ std::string serializeXML(const PlistValue&);
 // no reader would get the file back. A binary property list can hold one.
 bool isWritableAsXML(const PlistValue&);
 
-// File times come from a coarse clock, so a file changed shortly before it was read could
-// change again without its identity changing. Such a file is read afresh at every call until
-// it is older than this.
-inline constexpr std::chrono::milliseconds recentChangeWindow { 50 };
+// A file changed shortly before it was read is read afresh at every call until it is older
+// than this (its times come from a coarse clock).
+inline constexpr std::chrono::milliseconds recentChangeWindow = FileSystem::recentChangeWindow;
 
 // NSDictionary dictionaryWithContentsOfFile: for a device path. A missing, unreadable or
 // malformed file, or one whose root is not a dictionary, yields nullptr. The parse of a file

@@ -243,20 +243,29 @@ void CGContextClearRect(CGContextRef c, CGRect r)
 
 void CGContextDrawImage(CGContextRef c, CGRect r, const UIImage& image)
 {
-    if (!c || !image.cairoSurface() || r.size.width <= 0 || r.size.height <= 0)
-        return;
-    int w = image.pixelWidth();
-    int h = image.pixelHeight();
-    if (w <= 0 || h <= 0)
+    if (!c || r.size.width <= 0 || r.size.height <= 0 || image.pixelWidth() <= 0 || image.pixelHeight() <= 0)
         return;
     cairo_t* cr = c->cr;
+    // The pixels come decoded at the size they cover on the device, so that a large picture is
+    // neither decoded nor scaled down again at every frame.
+    double wx = r.size.width, wy = 0, hx = 0, hy = r.size.height;
+    cairo_user_to_device_distance(cr, &wx, &wy);
+    cairo_user_to_device_distance(cr, &hx, &hy);
+    auto devicePixels = [](double x, double y) { return static_cast<int>(std::min(1e6, std::ceil(std::hypot(x, y) - 1e-6))); };
+    auto pixels = image.cairoSurfaceForPixelSize(devicePixels(wx, wy), devicePixels(hx, hy));
+    if (!pixels)
+        return;
+    int w = cairo_image_surface_get_width(pixels.get());
+    int h = cairo_image_surface_get_height(pixels.get());
+    if (w <= 0 || h <= 0)
+        return;
     cairo_save(cr);
     cairo_new_path(cr);
     cairo_rectangle(cr, r.origin.x, r.origin.y, r.size.width, r.size.height);
     cairo_clip(cr);
     cairo_translate(cr, r.origin.x, r.origin.y);
     cairo_scale(cr, r.size.width / w, r.size.height / h);
-    cairo_set_source_surface(cr, image.cairoSurface(), 0, 0);
+    cairo_set_source_surface(cr, pixels.get(), 0, 0);
     // Pad so that a stretched picture's edges do not fade into transparency.
     cairo_pattern_set_extend(cairo_get_source(cr), CAIRO_EXTEND_PAD);
     cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_GOOD);

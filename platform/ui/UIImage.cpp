@@ -1,19 +1,41 @@
 #include "platform/ui/UIImage.h"
 
 #include "platform/foundation/FileSystem.h"
+#include "platform/ui/PictureCache.h"
 
 #include <algorithm>
 #include <cairo.h>
 #include <cmath>
 #include <cstring>
 #include <gdk-pixbuf/gdk-pixbuf.h>
+#include <libexif/exif-data.h>
+
+struct UIImage::Encoded {
+    std::string bytes;
+    // Set only when the bytes are a settled file's: the key of its decoded sizes in the cache.
+    std::optional<FileIdentity> file;
+    // The picture's own size, after its camera orientation.
+    int width { 0 };
+    int height { 0 };
+    // The camera turned the picture a quarter: the decoder sees it as height x width.
+    bool quarterTurned { false };
+};
 
 namespace {
 
 // cairo's limit on an image surface side.
 constexpr int maxSide = 32767;
 
-std::shared_ptr<UIImage> imageFromPixbuf(GdkPixbuf* pixbuf, double scale)
+using Surface = std::shared_ptr<cairo_surface_t>;
+
+Surface adopt(cairo_surface_t* surface) { return Surface(surface, cairo_surface_destroy); }
+
+bool withinLimits(std::int64_t width, std::int64_t height)
+{
+    return width > 0 && height > 0 && width <= UIImage::maximumSide && height <= UIImage::maximumSide && width * height <= UIImage::maximumPixelCount;
+}
+
+cairo_surface_t* surfaceFromPixbuf(GdkPixbuf* pixbuf)
 {
     int width = gdk_pixbuf_get_width(pixbuf);
     int height = gdk_pixbuf_get_height(pixbuf);
@@ -44,7 +66,121 @@ std::shared_ptr<UIImage> imageFromPixbuf(GdkPixbuf* pixbuf, double scale)
         }
     }
     cairo_surface_mark_dirty(surface);
-    return std::make_shared<UIImage>(surface, scale);
+    return surface;
+}
+
+// What the loader is asked, and what its header said. A width of 0 asks for the picture's own
+// size; headerOnly stops the loader at the header.
+struct LoadRequest {
+    int width { 0 };
+    int height { 0 };
+    bool headerOnly { false };
+    bool headerSeen { false };
+    bool refused { false };
+    int headerWidth { 0 };
+    int headerHeight { 0 };
+};
+
+void onSizePrepared(GdkPixbufLoader* loader, gint width, gint height, gpointer data)
+{
+    auto& request = *static_cast<LoadRequest*>(data);
+    request.headerSeen = true;
+    request.headerWidth = width;
+    request.headerHeight = height;
+    request.refused = !withinLimits(width, height);
+    // A size of zero makes the loader give up before it allocates anything.
+    if (request.refused || request.headerOnly)
+        gdk_pixbuf_loader_set_size(loader, 0, 0);
+    else if (request.width > 0 && request.height > 0)
+        gdk_pixbuf_loader_set_size(loader, std::min(width, request.width), std::min(height, request.height));
+}
+
+// Feeds the bytes in pieces so that a refusal at the header stops the reading too.
+GdkPixbufLoader* load(std::string_view bytes, LoadRequest& request)
+{
+    GdkPixbufLoader* loader = gdk_pixbuf_loader_new();
+    g_signal_connect(loader, "size-prepared", G_CALLBACK(onSizePrepared), &request);
+    constexpr size_t piece = 16 * 1024;
+    GError* error = nullptr;
+    bool ok = true;
+    for (size_t at = 0; ok && at < bytes.size() && !(request.headerSeen && (request.headerOnly || request.refused)); at += piece) {
+        size_t length = std::min(piece, bytes.size() - at);
+        ok = gdk_pixbuf_loader_write(loader, reinterpret_cast<const guchar*>(bytes.data() + at), length, &error);
+        if (error) {
+            g_error_free(error);
+            error = nullptr;
+        }
+    }
+    // Close even after a failed write: the loader complains when it is dropped unclosed.
+    bool closed = gdk_pixbuf_loader_close(loader, &error);
+    if (error)
+        g_error_free(error);
+    if (!ok || !closed || request.refused || request.headerOnly) {
+        g_object_unref(loader);
+        return nullptr;
+    }
+    return loader;
+}
+
+// The pixels at width x height as the decoder makes them (0: the picture's own size), the camera
+// orientation applied.
+Surface decode(std::string_view bytes, int width, int height)
+{
+    LoadRequest request { .width = width, .height = height };
+    GdkPixbufLoader* loader = load(bytes, request);
+    if (!loader)
+        return nullptr;
+    GdkPixbuf* pixbuf = gdk_pixbuf_loader_get_pixbuf(loader);
+    // A loader that reported no size ahead is held to the limits afterwards.
+    if (pixbuf && !withinLimits(gdk_pixbuf_get_width(pixbuf), gdk_pixbuf_get_height(pixbuf)))
+        pixbuf = nullptr;
+    // A photo's camera orientation is part of the picture, as UIKit shows it.
+    GdkPixbuf* oriented = pixbuf ? gdk_pixbuf_apply_embedded_orientation(pixbuf) : nullptr;
+    // Drops the full-size pixels of a decoder that does not scale by itself before the copy.
+    g_object_unref(loader);
+    if (!oriented)
+        return nullptr;
+    Surface surface = adopt(surfaceFromPixbuf(oriented));
+    g_object_unref(oriented);
+    return cairo_surface_status(surface.get()) == CAIRO_STATUS_SUCCESS ? surface : nullptr;
+}
+
+// The EXIF orientation of a JPEG (1 to 8; 5 to 8 turn it a quarter), read without decoding.
+int jpegOrientation(std::string_view bytes)
+{
+    ExifData* data = exif_data_new_from_data(reinterpret_cast<const unsigned char*>(bytes.data()), static_cast<unsigned>(bytes.size()));
+    if (!data)
+        return 1;
+    int orientation = 1;
+    ExifEntry* entry = exif_data_get_entry(data, EXIF_TAG_ORIENTATION);
+    if (entry && entry->format == EXIF_FORMAT_SHORT && entry->components >= 1 && entry->size >= 2)
+        orientation = exif_get_short(entry->data, exif_data_get_byte_order(data));
+    exif_data_unref(data);
+    return orientation;
+}
+
+// The picture of the bytes: a small one decoded at once, a larger one as its header only.
+std::shared_ptr<UIImage> imageFromBytes(std::string_view bytes, double scale, std::optional<FileIdentity> file)
+{
+    if (bytes.empty())
+        return nullptr;
+    LoadRequest header { .headerOnly = true };
+    if (GdkPixbufLoader* loader = load(bytes, header))
+        g_object_unref(loader);
+    if (header.refused)
+        return nullptr;
+    // A format whose loader reports no size ahead is decoded whole, as before any scaling.
+    if (!header.headerSeen || std::int64_t(header.headerWidth) * header.headerHeight <= UIImage::smallPixelCount) {
+        Surface surface = decode(bytes, 0, 0);
+        return surface ? std::make_shared<UIImage>(std::move(surface), scale) : nullptr;
+    }
+    auto encoded = std::make_shared<UIImage::Encoded>();
+    encoded->bytes = std::string(bytes);
+    encoded->file = file;
+    encoded->quarterTurned = bytes.starts_with("\xFF\xD8") && jpegOrientation(bytes) >= 5;
+    encoded->width = encoded->quarterTurned ? header.headerHeight : header.headerWidth;
+    encoded->height = encoded->quarterTurned ? header.headerWidth : header.headerHeight;
+    return std::make_shared<UIImage>(std::move(encoded), scale);
 }
 
 // The pixels as a pixbuf, alpha undone; without the alpha channel when withAlpha is false.
@@ -114,53 +250,46 @@ double scaleFromPath(std::string_view path)
 
 }
 
-UIImage::UIImage(_cairo_surface* surface, double scale)
-    : m_surface(surface)
+UIImage::UIImage(std::shared_ptr<_cairo_surface> surface, double scale)
+    : m_surface(std::move(surface))
     , m_scale(scale > 0 ? scale : 1)
 {
 }
 
-UIImage::~UIImage()
+UIImage::UIImage(std::shared_ptr<const Encoded> encoded, double scale)
+    : m_encoded(std::move(encoded))
+    , m_scale(scale > 0 ? scale : 1)
 {
-    if (m_surface)
-        cairo_surface_destroy(m_surface);
 }
+
+UIImage::~UIImage() = default;
 
 std::shared_ptr<UIImage> UIImage::imageWithContentsOfFile(std::string_view devicePath)
 {
-    auto bytes = FileSystem::readFile(devicePath, ReadLimits::pictureFileBytes);
-    if (!bytes)
+    std::int64_t readStart = FileSystem::realTimeNanoseconds();
+    auto identity = FileSystem::identity(devicePath);
+    if (!identity)
         return nullptr;
-    return imageWithData(*bytes, scaleFromPath(devicePath));
+    double scale = scaleFromPath(devicePath);
+    auto& cache = PictureCache::shared();
+    if (auto cached = cache.find({ *identity }); cached && cached->scale() == scale)
+        return cached;
+    auto contents = FileSystem::readRegularFile(devicePath, ReadLimits::pictureFileBytes);
+    if (!contents)
+        return nullptr;
+    auto& bytes = contents.bytes;
+    auto& read = contents.identity;
+    // A file too new to be told apart from its next version by its identity is not shared.
+    bool settled = FileSystem::isSettled(read, readStart);
+    auto image = imageFromBytes(bytes, scale, settled ? std::optional(read) : std::nullopt);
+    if (image && settled)
+        cache.insert({ read }, image, image->m_surface ? std::size_t(image->pixelWidth()) * image->pixelHeight() * 4 : bytes.size());
+    return image;
 }
 
 std::shared_ptr<UIImage> UIImage::imageWithData(std::string_view bytes, double scale)
 {
-    if (bytes.empty())
-        return nullptr;
-    GdkPixbufLoader* loader = gdk_pixbuf_loader_new();
-    GError* error = nullptr;
-    bool ok = gdk_pixbuf_loader_write(loader, reinterpret_cast<const guchar*>(bytes.data()), bytes.size(), &error);
-    if (error) {
-        g_error_free(error);
-        error = nullptr;
-    }
-    // Close even after a failed write: the loader complains when it is dropped unclosed.
-    bool closed = gdk_pixbuf_loader_close(loader, &error);
-    if (error)
-        g_error_free(error);
-    std::shared_ptr<UIImage> image;
-    GdkPixbuf* pixbuf = ok && closed ? gdk_pixbuf_loader_get_pixbuf(loader) : nullptr;
-    if (pixbuf) {
-        // A photo's camera orientation is part of the picture, as UIKit shows it.
-        GdkPixbuf* oriented = gdk_pixbuf_apply_embedded_orientation(pixbuf);
-        if (oriented) {
-            image = imageFromPixbuf(oriented, scale);
-            g_object_unref(oriented);
-        }
-    }
-    g_object_unref(loader);
-    return image;
+    return imageFromBytes(bytes, scale, std::nullopt);
 }
 
 std::shared_ptr<UIImage> UIImage::imageWithColor(UIColor color, CGSize size, double scale)
@@ -189,22 +318,80 @@ std::shared_ptr<UIImage> UIImage::imageWithCairoSurface(_cairo_surface* surface,
         cairo_surface_destroy(surface);
         return nullptr;
     }
-    return std::make_shared<UIImage>(surface, scale);
+    return std::make_shared<UIImage>(adopt(surface), scale);
 }
 
-int UIImage::pixelWidth() const { return m_surface ? cairo_image_surface_get_width(m_surface) : 0; }
+int UIImage::pixelWidth() const
+{
+    if (m_surface)
+        return cairo_image_surface_get_width(m_surface.get());
+    return m_encoded ? m_encoded->width : 0;
+}
 
-int UIImage::pixelHeight() const { return m_surface ? cairo_image_surface_get_height(m_surface) : 0; }
+int UIImage::pixelHeight() const
+{
+    if (m_surface)
+        return cairo_image_surface_get_height(m_surface.get());
+    return m_encoded ? m_encoded->height : 0;
+}
 
 CGSize UIImage::size() const { return { pixelWidth() / m_scale, pixelHeight() / m_scale }; }
 
+_cairo_surface* UIImage::cairoSurface() const
+{
+    if (m_surface)
+        return m_surface.get();
+    // Kept apart from the last size drawn: the caller holds the raw surface.
+    if (!m_full)
+        m_full = decodedAt(pixelWidth(), pixelHeight());
+    return m_full.get();
+}
+
+std::shared_ptr<_cairo_surface> UIImage::cairoSurfaceForPixelSize(int width, int height) const
+{
+    if (m_surface)
+        return m_surface;
+    return decodedAt(std::clamp(width, 1, pixelWidth()), std::clamp(height, 1, pixelHeight()));
+}
+
+std::shared_ptr<_cairo_surface> UIImage::decodedAt(int width, int height) const
+{
+    if (!m_encoded || m_undecodable)
+        return nullptr;
+    if (m_lastDecoded && m_lastDecodedSize == std::pair(width, height))
+        return m_lastDecoded;
+    auto& cache = PictureCache::shared();
+    std::optional<PictureCache::Key> key;
+    if (m_encoded->file)
+        key = PictureCache::Key { *m_encoded->file, width, height };
+    std::shared_ptr<_cairo_surface> surface;
+    if (auto cached = key ? cache.find(*key) : nullptr)
+        surface = cached->m_surface;
+    if (!surface) {
+        // The decoder sees the picture before its camera orientation turns it.
+        surface = m_encoded->quarterTurned ? decode(m_encoded->bytes, height, width) : decode(m_encoded->bytes, width, height);
+        if (!surface) {
+            // Damaged past its header: drawn as nothing, and not decoded again at every frame.
+            m_undecodable = true;
+            return nullptr;
+        }
+        if (key)
+            cache.insert(*key, std::make_shared<UIImage>(surface, m_scale),
+                std::size_t(cairo_image_surface_get_stride(surface.get())) * cairo_image_surface_get_height(surface.get()));
+    }
+    m_lastDecoded = surface;
+    m_lastDecodedSize = { width, height };
+    return surface;
+}
+
 UIColor UIImage::pixelColorAt(int x, int y) const
 {
-    if (!m_surface || x < 0 || y < 0 || x >= pixelWidth() || y >= pixelHeight())
+    cairo_surface_t* surface = cairoSurface();
+    if (!surface || x < 0 || y < 0 || x >= cairo_image_surface_get_width(surface) || y >= cairo_image_surface_get_height(surface))
         return UIColor::clearColor();
-    cairo_surface_flush(m_surface);
-    const unsigned char* data = cairo_image_surface_get_data(m_surface);
-    uint32_t p = reinterpret_cast<const uint32_t*>(data + static_cast<size_t>(y) * cairo_image_surface_get_stride(m_surface))[x];
+    cairo_surface_flush(surface);
+    const unsigned char* data = cairo_image_surface_get_data(surface);
+    uint32_t p = reinterpret_cast<const uint32_t*>(data + static_cast<size_t>(y) * cairo_image_surface_get_stride(surface))[x];
     double a = (p >> 24) / 255.0;
     if (a == 0)
         return UIColor::clearColor();

@@ -3,7 +3,12 @@
 #include "platform/ui/UIImageView.h"
 #include "tests/unit/TemporaryFolder.h"
 
+#include <cairo.h>
+#include <cstdint>
+#include <fstream>
 #include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace {
 
@@ -78,6 +83,129 @@ TEST_F(ImageFiles, DoubleScaleNameHalvesThePointSize)
     EXPECT_EQ(icon->size(), (CGSize { 30, 30 }));
     EXPECT_EQ(icon->pixelWidth(), 60);
 }
+
+std::uint32_t crc32(std::string_view bytes)
+{
+    std::uint32_t crc = 0xFFFFFFFF;
+    for (unsigned char byte : bytes) {
+        crc ^= byte;
+        for (int bit = 0; bit < 8; ++bit)
+            crc = crc & 1 ? (crc >> 1) ^ 0xEDB88320 : crc >> 1;
+    }
+    return ~crc;
+}
+
+void putBigEndian(std::string& bytes, size_t at, std::uint32_t value, int length)
+{
+    for (int i = 0; i < length; ++i)
+        bytes[at + i] = static_cast<char>(value >> (8 * (length - 1 - i)));
+}
+
+// A small real PNG whose header claims another size (its checksum made right again).
+std::string pngClaiming(std::uint32_t width, std::uint32_t height)
+{
+    std::string png = UIImagePNGRepresentation(UIImage::imageWithColor(UIColor::redColor(), { 4, 4 }).get());
+    // Signature (8), chunk length (4), "IHDR" (4), then width and height.
+    putBigEndian(png, 16, width, 4);
+    putBigEndian(png, 20, height, 4);
+    putBigEndian(png, 29, crc32(std::string_view(png).substr(12, 17)), 4);
+    return png;
+}
+
+// A small real JPEG whose frame header claims another size.
+std::string jpegClaiming(std::uint16_t width, std::uint16_t height)
+{
+    std::string jpeg = UIImageJPEGRepresentation(UIImage::imageWithColor(UIColor::redColor(), { 8, 8 }).get(), 0.5);
+    size_t frame = jpeg.find("\xFF\xC0");
+    // Marker (2), length (2), precision (1), then height and width.
+    putBigEndian(jpeg, frame + 5, height, 2);
+    putBigEndian(jpeg, frame + 7, width, 2);
+    return jpeg;
+}
+
+struct ClaimCase {
+    const char* name;
+    std::string bytes;
+    bool accepted;
+};
+
+void PrintTo(const ClaimCase& row, std::ostream* out) { *out << row.name; }
+
+class HeaderClaims : public ImageFiles, public testing::WithParamInterface<ClaimCase> { };
+
+// The header decides before any pixel memory is taken: these files are a few hundred bytes, and
+// one claiming 20000 x 20000 pixels would take 1.5 GiB to decode.
+TEST_P(HeaderClaims, PicturesOverTheSizeLimitAreRefusedAtTheHeader)
+{
+    auto& row = GetParam();
+    ASSERT_LT(row.bytes.size(), 1000u);
+    FileSystem::writeFileAtomically("/pictures/claim.png", row.bytes);
+    auto image = UIImage::imageWithContentsOfFile("/pictures/claim.png");
+    EXPECT_EQ(image != nullptr, row.accepted);
+    EXPECT_EQ(UIImage::imageWithData(row.bytes) != nullptr, row.accepted);
+}
+
+INSTANTIATE_TEST_SUITE_P(, HeaderClaims,
+    testing::Values(ClaimCase { "PNGTwentyThousandSquare", pngClaiming(20000, 20000), false },
+        ClaimCase { "JPEGTwentyThousandSquare", jpegClaiming(20000, 20000), false },
+        ClaimCase { "PNGOneSideTooLong", pngClaiming(UIImage::maximumSide + 1, 4), false },
+        ClaimCase { "PNGAtTheLimitIsAPicture", pngClaiming(4096, 3072), true },
+        ClaimCase { "JPEGPhoneCameraPhotoIsAPicture", jpegClaiming(3024, 4032), true }),
+    [](const auto& row) { return std::string(row.param.name); });
+
+TEST_F(ImageFiles, PixelsAreDecodedAtTheSizeDrawnKeepingThePointSize)
+{
+    auto photo = UIImage::imageWithColor(UIColor::colorWithRGBA(0.2, 0.6, 0.4, 1), { 2000, 1500 });
+    FileSystem::writeFileAtomically("/pictures/photo.jpg", UIImageJPEGRepresentation(photo.get(), 0.9));
+    auto read = UIImage::imageWithContentsOfFile("/pictures/photo.jpg");
+    ASSERT_TRUE(read);
+    auto tile = read->cairoSurfaceForPixelSize(200, 150);
+    ASSERT_TRUE(tile);
+    EXPECT_EQ(cairo_image_surface_get_width(tile.get()), 200);
+    EXPECT_EQ(cairo_image_surface_get_height(tile.get()), 150);
+    // Never above the picture's own size, and the picture keeps its size in points.
+    auto whole = read->cairoSurfaceForPixelSize(5000, 5000);
+    EXPECT_EQ(cairo_image_surface_get_width(whole.get()), 2000);
+    EXPECT_EQ(read->size(), (CGSize { 2000, 1500 }));
+    expectNear(read->pixelColorAt(1000, 750), UIColor::colorWithRGBA(0.2, 0.6, 0.4, 1), 0.03);
+}
+
+#if !defined(__SANITIZE_ADDRESS__)
+// The peak resident memory of this process so far, in KiB.
+long peakKiB()
+{
+    std::ifstream status("/proc/self/status");
+    long kib = -1;
+    for (std::string field; status >> field;)
+        if (field == "VmHWM:")
+            status >> kib;
+    return kib;
+}
+
+// A bounded stress test: in a child process of its own, so that the peak is this work's alone.
+// The largest picture allowed, in a format that its decoder cannot scale (all of it is decoded),
+// shown on a 3x screen; then a header claiming 50000 x 50000 pixels.
+TEST_F(ImageFiles, APictureShownCostsAtMost64MiB)
+{
+    std::string largest = UIImagePNGRepresentation(
+        UIImage::imageWithColor(UIColor::blueColor().colorWithAlphaComponent(0.5), { 4096, 3072 }).get());
+    std::string hostile = pngClaiming(50000, 50000);
+    ASSERT_FALSE(largest.empty());
+    pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        long before = peakKiB();
+        auto image = UIImage::imageWithData(largest);
+        bool shown = image && image->cairoSurfaceForPixelSize(1125, 2436);
+        bool refused = !UIImage::imageWithData(hostile);
+        long cost = peakKiB() - before;
+        _exit(shown && refused && before > 0 && cost <= 64 * 1024 ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+}
+#endif
 
 struct ModeCase {
     const char* name;
