@@ -6,7 +6,7 @@
 #include "PublicViewController.h"
 #include "QuestionTableViewController.h"
 
-#include "platform/foundation/UserDefaults.h"
+#include "platform/foundation/NSUserDefaults.h"
 #include "platform/ui/UIAlertController.h"
 #include "platform/ui/UIApplication.h"
 #include "platform/ui/UINavigationController.h"

@@ -3,7 +3,7 @@
 #include "SettingsScreen.h"
 #include "Toast.h"
 
-#include "platform/foundation/FileManager.h"
+#include "platform/foundation/NSFileManager.h"
 #include "platform/foundation/FileSystem.h"
 #include "platform/foundation/FoundationVersion.h"
 #include "platform/foundation/PlistDescription.h"
