@@ -1,6 +1,6 @@
 #include "gate/ImageLockView.h"
 
-#include "gate/ImageLockModel.h"
+#include "gate/ImageLockRules.h"
 #include "platform/foundation/SystemLog.h"
 #include "platform/ui/UIScreen.h"
 #include "shared/LanguageManager.h"
