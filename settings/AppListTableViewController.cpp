@@ -1,7 +1,7 @@
 #include "AppListTableViewController.h"
 
 #include "FLStatusBarHeight.h"
-#include "SettingsScreen.h"
+#include "ScreenSupport.h"
 
 #include "platform/foundation/NSArray.h"
 #include "platform/foundation/StringCase.h"

@@ -2,7 +2,7 @@
 
 #include "AboutViewController.h"
 #include "AppListTableViewController.h"
-#include "SettingsScreen.h"
+#include "ScreenSupport.h"
 #include "PublicViewController.h"
 #include "QuestionTableViewController.h"
 

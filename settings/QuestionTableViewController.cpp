@@ -1,6 +1,6 @@
 #include "QuestionTableViewController.h"
 
-#include "SettingsScreen.h"
+#include "ScreenSupport.h"
 #include "Toast.h"
 
 #include "platform/foundation/NSFileManager.h"
