@@ -13,6 +13,7 @@
 #include "platform/ui/UIImage.h"
 #include "platform/ui/UIScreen.h"
 #include "platform/ui/UIWindow.h"
+#include "sim/KnownDevicePaths.h"
 
 #include <benchmark/benchmark.h>
 
@@ -28,8 +29,8 @@ extern char** environ;
 
 namespace {
 
-constexpr const char* storePath = "/var/mobile/Library/Preferences/com.apple.quillmoor.plist";
-constexpr const char* pictureDirectory = "/var/mobile/Library/Preferences/Quillmoor";
+constexpr const char* storePath = KnownDevicePaths::settingsStore;
+constexpr const char* pictureDirectory = KnownDevicePaths::pictureFolder;
 constexpr const char* lockedApp = "com.example.notes";
 constexpr const char* openApp = "com.example.mail";
 

@@ -4,10 +4,11 @@
 #include "platform/ui/UIScreen.h"
 #include "shared/LanguageManager.h"
 #include "shared/LockScreenControls.h"
+#include "shared/DevicePaths.h"
 
 namespace {
 
-std::shared_ptr<UIImage> icon(const char* name) { return UIImage::imageWithContentsOfFile(std::string("/Library/QuillmoorImage/") + name + ".png"); }
+std::shared_ptr<UIImage> icon(const char* name) { return UIImage::imageWithContentsOfFile(std::string(DevicePaths::gateImageFolder) + "/" + name + ".png"); }
 
 constexpr double iconSize = 60;
 

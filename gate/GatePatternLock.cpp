@@ -4,10 +4,11 @@
 #include "gate/AppLockManager.h"
 #include "shared/CirclLockViewController.h"
 #include "shared/LanguageManager.h"
+#include "shared/DevicePaths.h"
 
 namespace {
 
-std::string imagePath(const std::string& name) { return "/Library/QuillmoorImage/" + name + ".png"; }
+std::string imagePath(const std::string& name) { return std::string(DevicePaths::gateImageFolder) + "/" + name + ".png"; }
 
 }
 

@@ -3,6 +3,7 @@
 #include "platform/ui/UIImageView.h"
 #include "platform/ui/UIViewController.h"
 #include "shared/CirclLockView.h"
+#include "shared/DevicePaths.h"
 
 #include <functional>
 #include <memory>
@@ -25,7 +26,7 @@ using CirclLockCompletion = std::function<void(const std::string&)>;
 class CirclLockViewController : public UIViewController {
 public:
     // The background picture, written by the lock options screen; read once, when the view loads.
-    static constexpr const char* backgroundImagePath = "/var/mobile/Library/Preferences/Quillmoor/customCircleLockBg.png";
+    static constexpr const char* backgroundImagePath = DevicePaths::backgroundPicture;
 
     void viewDidLoad() override;
     void configureView();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/foundation/PropertyList.h"
+#include "shared/DevicePaths.h"
 
 #include <cstdint>
 #include <memory>
@@ -11,8 +12,7 @@
 // what to lock and how, its keys, and the readings both sides rely on.
 namespace SettingsStore {
 
-inline constexpr const char* homeDirectory = "/var/mobile";
-inline const std::string path = std::string(homeDirectory) + "/Library/Preferences/com.apple.quillmoor.plist";
+inline const std::string path = DevicePaths::settingsStore;
 inline constexpr const char* changeNotification = "com.apple.Quillmoor";
 
 inline constexpr const char* allLockOnKey = "AllLockOn";
