@@ -136,11 +136,13 @@ void AppListTableViewController::switchAction(UISwitch* sender)
     auto identifier = bundleIdentifierAtRow(sender->tag());
     if (!identifier)
         return;
-    auto stored = SettingsStore::load();
-    PlistDictionary dic = stored ? *stored : PlistDictionary {};
-    dic[*identifier] = PlistValue(sender->isOn());
+    bool on = sender->isOn();
+    bool written = SettingsStore::update([&](PlistDictionary& dic) {
+        dic[*identifier] = PlistValue(on);
+        return true;
+    });
     // The switch shows what the file holds: a write that failed puts it back.
-    if (!PropertyList::writeToFile(dic, SettingsStore::path, FileSystem::FileAccess::OwnerOnly))
+    if (!written)
         sender->setOn(!sender->isOn());
 }
 

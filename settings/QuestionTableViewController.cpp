@@ -195,19 +195,19 @@ void QuestionTableViewController::switchBtnAction(UISwitch* sender)
 
 void QuestionTableViewController::saveBtnClick()
 {
-    auto stored = SettingsStore::load();
-    PlistDictionary dic = stored ? *stored : PlistDictionary {};
-    dic[SettingsStore::saveLockTimeKey] = saveLockTextField()->text();
-    if (!m_circlePwArray.empty())
-        dic[SettingsStore::circlePassWordKey] = m_circlePwArray.front();
-    auto yesNo = [](const std::shared_ptr<UISwitch>& control) { return PlistValue(control->isOn() ? "yes" : "no"); };
-    dic[SettingsStore::circlePassWordOnKey] = yesNo(circleSwitchBtn());
-    dic[SettingsStore::faceIDOnKey] = yesNo(faceIDSwitchBtn());
-    dic[SettingsStore::allLockOnKey] = yesNo(allLockOnBtn());
-    NSLog("即将发送通知了" + PropertyList::description(PlistValue(dic)));
-
+    bool written = SettingsStore::update([this](PlistDictionary& dic) {
+        dic[SettingsStore::saveLockTimeKey] = saveLockTextField()->text();
+        if (!m_circlePwArray.empty())
+            dic[SettingsStore::circlePassWordKey] = m_circlePwArray.front();
+        auto yesNo = [](const std::shared_ptr<UISwitch>& control) { return PlistValue(control->isOn() ? "yes" : "no"); };
+        dic[SettingsStore::circlePassWordOnKey] = yesNo(circleSwitchBtn());
+        dic[SettingsStore::faceIDOnKey] = yesNo(faceIDSwitchBtn());
+        dic[SettingsStore::allLockOnKey] = yesNo(allLockOnBtn());
+        NSLog("即将发送通知了" + PropertyList::description(PlistValue(dic)));
+        return true;
+    });
     // The launch gate must not hear of a save that did not reach the file.
-    if (!PropertyList::writeToFile(dic, SettingsStore::path, FileSystem::FileAccess::OwnerOnly)) {
+    if (!written) {
         showAlertVcTitle(localized("保存失败"), std::nullopt);
         return;
     }

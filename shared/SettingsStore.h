@@ -4,6 +4,7 @@
 #include "shared/DevicePaths.h"
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -28,6 +29,12 @@ std::shared_ptr<const PlistDictionary> load();
 // a limit, malformed) logs one line each time it is met anew:
 // "Quillmoor: refused PATH: REASON".
 std::shared_ptr<const PlistDictionary> loadFile(std::string_view path);
+
+// The one writer of the store: reads it as it is now (a missing or unreadable file as empty),
+// lets `change` edit it, and writes the whole dictionary atomically, so that an edit keeps every
+// key it does not touch. `change` returns false when there is nothing to write. False only when
+// a write was needed and did not reach the file.
+bool update(const std::function<bool(PlistDictionary&)>& change);
 
 // The value under a key, or nullptr (no dictionary, or no such key).
 const PlistValue* valueForKey(const PlistDictionary*, std::string_view key);
