@@ -178,6 +178,7 @@ struct StoredPattern {
     const char* name;
     std::optional<std::string> pattern;
 };
+void PrintTo(const StoredPattern& row, std::ostream* out) { *out << row.name; }
 
 class PatternTouches : public Bypass, public ::testing::WithParamInterface<StoredPattern> { };
 
@@ -332,6 +333,7 @@ struct ClockMove {
     bool deviceLockedBetween;
     bool challenged;
 };
+void PrintTo(const ClockMove& row, std::ostream* out) { *out << row.name; }
 
 class ClockMoves : public Bypass, public ::testing::WithParamInterface<ClockMove> { };
 
