@@ -5,6 +5,7 @@
 #include "shared/LanguageManager.h"
 #include "shared/LockScreenControls.h"
 #include "shared/DevicePaths.h"
+#include "shared/ProtectedCallback.h"
 
 namespace {
 
@@ -74,10 +75,8 @@ void FaceIDLockView::authAction()
             // A failure or cancel changes nothing: the user may tap again.
             if (!success)
                 return;
-            // A copy: the completion removes this lock screen.
-            auto block = self->m_completeBlock;
-            if (block)
-                block(true);
+            // The completion removes this lock screen.
+            callProtected(*self, self->m_completeBlock, true);
         });
     });
 }

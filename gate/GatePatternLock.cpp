@@ -5,6 +5,7 @@
 #include "shared/CirclLockViewController.h"
 #include "shared/LanguageManager.h"
 #include "shared/DevicePaths.h"
+#include "shared/ProtectedCallback.h"
 
 namespace {
 
@@ -28,11 +29,8 @@ void CirclLockViewController::patternDrawn(const std::string& patternText)
     // stored (the sentinel), any drawing opens the app.
     std::string stored = AppLockManager::shareInstance().circlePassWord();
     if (stored == patternText || stored == AppLockManager::noPatternSentinel) {
-        // The completion removes this controller: keep it and the callback alive for the call.
-        auto keepAlive = sharedFromThis();
-        auto block = m_completeBlock;
-        if (block)
-            block(true);
+        // The completion removes this controller.
+        callProtected(*this, m_completeBlock, true);
         return;
     }
     if (m_lockView)
