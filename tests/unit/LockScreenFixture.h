@@ -1,6 +1,6 @@
 #pragma once
 
-#include "TemporaryDeviceRoot.h"
+#include "tests/unit/TemporaryDeviceRoot.h"
 #include "platform/foundation/Clock.h"
 #include "platform/foundation/FileSystem.h"
 #include "platform/foundation/RunLoop.h"

@@ -1,6 +1,6 @@
 #include "QuestionTableViewController.h"
 
-#include "TemporaryDeviceRoot.h"
+#include "tests/unit/TemporaryDeviceRoot.h"
 
 #include "platform/foundation/FileSystem.h"
 #include "platform/foundation/FoundationVersion.h"

@@ -1,4 +1,4 @@
-#include "LockScreenFixture.h"
+#include "tests/unit/LockScreenFixture.h"
 
 #include "shared/CirclLockView.h"
 #include "shared/CirclLockViewController.h"
