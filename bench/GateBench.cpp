@@ -15,6 +15,7 @@
 #include "platform/ui/UIImage.h"
 #include "platform/ui/UIScreen.h"
 #include "platform/ui/UIWindow.h"
+#include "sim/KnownDevicePaths.h"
 
 #include <benchmark/benchmark.h>
 
@@ -30,9 +31,9 @@ extern char** environ;
 
 namespace {
 
-constexpr const char* storePath = "/var/mobile/Library/Preferences/com.apple.quillmoor.plist";
-constexpr const char* pictureDirectory = "/var/mobile/Library/Preferences/Quillmoor";
-constexpr const char* backgroundPath = "/var/mobile/Library/Preferences/Quillmoor/customCircleLockBg.png";
+constexpr const char* storePath = KnownDevicePaths::settingsStore;
+constexpr const char* pictureDirectory = KnownDevicePaths::pictureFolder;
+constexpr const char* backgroundPath = KnownDevicePaths::backgroundPicture;
 constexpr const char* lockedApp = "com.example.notes";
 constexpr const char* openApp = "com.example.mail";
 

@@ -2,6 +2,7 @@
 
 #include "platform/foundation/FileSystem.h"
 #include "platform/foundation/PropertyList.h"
+#include "sim/KnownDevicePaths.h"
 
 #include <benchmark/benchmark.h>
 #include <chrono>
@@ -17,8 +18,8 @@
 // (benchmark::Arg 10, 100, 1000, 10000), laid out in a device root of their own.
 namespace StoreFixtures {
 
-inline constexpr const char* settingsStorePath = "/var/mobile/Library/Preferences/com.apple.quillmoor.plist";
-inline constexpr const char* unlockTimeStorePath = "/var/mobile/Library/Preferences/com.apple.QuillmoorTime.plist";
+inline constexpr const char* settingsStorePath = KnownDevicePaths::settingsStore;
+inline constexpr const char* unlockTimeStorePath = KnownDevicePaths::unlockTimeStore;
 inline constexpr std::int64_t unlockMoment = 1'700'000'000;
 
 // "com.example.app0042"

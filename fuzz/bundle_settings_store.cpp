@@ -14,13 +14,14 @@
 #include "platform/ui/UIScreen.h"
 #include "platform/ui/UIWindow.h"
 #include "shared/LanguageManager.h"
+#include "sim/KnownDevicePaths.h"
 #include "tests/model/ReferenceFiles.h"
 
 #include <cmath>
 
 namespace {
 
-constexpr const char* storePath = "/var/mobile/Library/Preferences/com.apple.quillmoor.plist";
+constexpr const char* storePath = KnownDevicePaths::settingsStore;
 
 // What the store holds after a writer set `changed` over `before` (nullopt: it could not read
 // the file, so it started from nothing). Dates are kept to the whole second by the writer.

@@ -3,14 +3,15 @@
 // survive, and every app must be covered exactly as the reference model says: a file that
 // cannot be read locks nothing, and a locked app always gets its lock screen.
 #include "fuzz/FuzzDevice.h"
+#include "sim/KnownDevicePaths.h"
 #include "tests/model/GateHarness.h"
 #include "tests/model/ReferenceFiles.h"
 #include "platform/foundation/FileSystem.h"
 
 namespace {
 
-constexpr const char* storePath = "/var/mobile/Library/Preferences/com.apple.quillmoor.plist";
-constexpr const char* timesPath = "/var/mobile/Library/Preferences/com.apple.QuillmoorTime.plist";
+constexpr const char* storePath = KnownDevicePaths::settingsStore;
+constexpr const char* timesPath = KnownDevicePaths::unlockTimeStore;
 
 Reference::Gate& model()
 {

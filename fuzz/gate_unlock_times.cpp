@@ -2,6 +2,7 @@
 // appearance of a locked app: whatever the file holds, an app is spared only by a whole unlock
 // moment in the past that is younger than the memory-unlock time, as the reference model says.
 #include "fuzz/FuzzDevice.h"
+#include "sim/KnownDevicePaths.h"
 #include "tests/model/GateHarness.h"
 #include "tests/model/ReferenceFiles.h"
 #include "platform/foundation/Clock.h"
@@ -10,8 +11,8 @@
 
 namespace {
 
-constexpr const char* storePath = "/var/mobile/Library/Preferences/com.apple.quillmoor.plist";
-constexpr const char* timesPath = "/var/mobile/Library/Preferences/com.apple.QuillmoorTime.plist";
+constexpr const char* storePath = KnownDevicePaths::settingsStore;
+constexpr const char* timesPath = KnownDevicePaths::unlockTimeStore;
 
 const char* const lockedApps[] = { "com.example.notes", "com.example.bank", "com.example.mail" };
 

@@ -23,14 +23,8 @@ AppLockManager::AppLockManager()
 {
     CFNotificationCenterAddObserver(CFNotificationCenterGetDarwinNotifyCenter(), this, onPreferencesChanged,
         SettingsStore::changeNotification, nullptr, CFNotificationSuspensionBehaviorDeliverImmediately);
-
-    auto store = SettingsStore::load();
-    if (auto* value = SettingsStore::valueForKey(store.get(), SettingsStore::circlePassWordOnKey))
-        m_isCircleOn = SettingsStore::isYes(value);
-    if (auto* value = SettingsStore::valueForKey(store.get(), SettingsStore::faceIDOnKey))
-        m_isFaceIDOn = SettingsStore::isYes(value);
-    if (auto* value = SettingsStore::valueForKey(store.get(), SettingsStore::saveLockTimeKey))
-        m_saveLockTime = SettingsStore::leadingInteger(value);
+    // The first snapshot is read as every later one: over the defaults written in place.
+    reloadPreferences();
 }
 
 void AppLockManager::reloadPreferences()

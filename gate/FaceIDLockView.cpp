@@ -4,10 +4,12 @@
 #include "platform/ui/UIScreen.h"
 #include "shared/LanguageManager.h"
 #include "shared/LockScreenControls.h"
+#include "shared/DevicePaths.h"
+#include "shared/ProtectedCallback.h"
 
 namespace {
 
-std::shared_ptr<UIImage> icon(const char* name) { return UIImage::imageWithContentsOfFile(std::string("/Library/QuillmoorImage/") + name + ".png"); }
+std::shared_ptr<UIImage> icon(const char* name) { return UIImage::imageWithContentsOfFile(std::string(DevicePaths::gateImageFolder) + "/" + name + ".png"); }
 
 constexpr double iconSize = 60;
 
@@ -73,10 +75,8 @@ void FaceIDLockView::authAction()
             // A failure or cancel changes nothing: the user may tap again.
             if (!success)
                 return;
-            // A copy: the completion removes this lock screen.
-            auto block = self->m_completeBlock;
-            if (block)
-                block(true);
+            // The completion removes this lock screen.
+            callProtected(*self, self->m_completeBlock, true);
         });
     });
 }

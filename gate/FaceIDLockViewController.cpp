@@ -1,4 +1,5 @@
 #include "gate/FaceIDLockViewController.h"
+#include "shared/ProtectedCallback.h"
 
 void FaceIDLockViewController::viewDidLoad()
 {
@@ -10,11 +11,7 @@ void FaceIDLockViewController::viewDidLoad()
     // Read at the moment it runs, so the presenter may set the completion after the view loaded.
     std::weak_ptr<FaceIDLockViewController> weakSelf = std::static_pointer_cast<FaceIDLockViewController>(sharedFromThis());
     m_lockView->setCompleteBlock([weakSelf](bool passed) {
-        auto self = weakSelf.lock();
-        if (!self)
-            return;
-        auto block = self->m_completeBlock;
-        if (block)
-            block(passed);
+        if (auto self = weakSelf.lock())
+            callProtected(*self, self->m_completeBlock, passed);
     });
 }

@@ -1,10 +1,11 @@
 #include "gate/ImageLockView.h"
 
-#include "gate/ImageLockModel.h"
+#include "gate/ImageLockRules.h"
 #include "platform/foundation/SystemLog.h"
 #include "platform/ui/UIScreen.h"
 #include "shared/LanguageManager.h"
 #include "shared/LockScreenControls.h"
+#include "shared/ProtectedCallback.h"
 
 #include <algorithm>
 #include <cctype>
@@ -137,18 +138,14 @@ void ImageLockView::tapImageView(UITapGestureRecognizer* recognizer)
     std::vector<long> positions;
     for (auto& picked : m_selectImages)
         positions.push_back(picked->tag());
-    // The owner's answer may take this view off the screen: keep it and the callback alive.
-    auto keepAlive = weak_from_this().lock();
-    auto block = m_completeBlock;
+    // The owner's answer may take this view off the screen.
     if (imageLockSelectionIsRight(m_currentImagesOrder, positions)) {
-        if (block)
-            block(true);
+        callProtected(*this, m_completeBlock, true);
         return;
     }
     m_noticeLable->setText(LanguageManager::getLanguageString("图片选择错误"));
     clearSelection();
-    if (block)
-        block(false);
+    callProtected(*this, m_completeBlock, false);
 }
 
 void ImageLockView::clearSelection()
@@ -162,8 +159,5 @@ void ImageLockView::resetBtnClick() { clearSelection(); }
 
 void ImageLockView::cancleBtnClick()
 {
-    auto keepAlive = weak_from_this().lock();
-    auto block = m_cancleBlock;
-    if (block)
-        block();
+    callProtected(*this, m_cancleBlock);
 }

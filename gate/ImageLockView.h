@@ -5,6 +5,7 @@
 #include "platform/ui/UILabel.h"
 #include "platform/ui/UITapGestureRecognizer.h"
 #include "platform/ui/UIView.h"
+#include "shared/DevicePaths.h"
 
 #include <functional>
 #include <memory>
@@ -16,7 +17,7 @@
 class ImageLockView : public UIView {
 public:
     // The picture numbered N is the file lockN.png here; nothing of the system writes them.
-    static constexpr const char* pictureDirectory = "/var/mobile/Library/Preferences/Quillmoor";
+    static constexpr const char* pictureDirectory = DevicePaths::pictureFolder;
 
     explicit ImageLockView(CGRect frame);
 

@@ -2,6 +2,7 @@
 
 #include "platform/ui/UIImageView.h"
 #include "platform/ui/UIView.h"
+#include "shared/DevicePaths.h"
 
 #include <memory>
 
@@ -20,7 +21,7 @@ public:
     std::shared_ptr<UIImageView> imageView() const { return m_imageView; }
     std::shared_ptr<UIImageView> selectedIcon() const { return m_selectedIcon; }
 
-    static constexpr const char* badgePath = "/Library/Cache/imageLockSelected.png";
+    static constexpr const char* badgePath = DevicePaths::pickedPictureBadge;
 
 private:
     void configureView();

@@ -2,8 +2,8 @@
 
 #include <string_view>
 
-// The lock decision, apart from the scene controller that runs it, so it can be measured and
-// tested on its own.
+// The lock decision, apart from the scene controller that runs it, so that the benchmarks can
+// measure it on its own.
 namespace LockDecision {
 
 enum class Style { None, Pattern, Biometric };

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "shared/DevicePaths.h"
+
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -9,7 +11,7 @@
 // writes it. Stored as 64-bit integers, so it stays right after January 2038.
 namespace UnlockTimeStore {
 
-inline const std::string path = "/var/mobile/Library/Preferences/com.apple.QuillmoorTime.plist";
+inline const std::string path = DevicePaths::unlockTimeStore;
 
 // Nothing when the file holds no entry for the app or cannot be read for any reason: the app is
 // then challenged.

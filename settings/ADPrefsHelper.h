@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/foundation/Bundle.h"
+#include "platform/foundation/NSBundle.h"
 #include "platform/ui/UIImage.h"
 
 #include <memory>

@@ -1,7 +1,7 @@
 #include "AboutViewController.h"
 
 #include "ADPrefsHelper.h"
-#include "SettingsScreen.h"
+#include "ScreenSupport.h"
 
 #include "platform/ui/UINavigationController.h"
 

@@ -1,7 +1,7 @@
 #include "AppListTableViewController.h"
 
 #include "FLStatusBarHeight.h"
-#include "SettingsScreen.h"
+#include "ScreenSupport.h"
 
 #include "platform/foundation/NSArray.h"
 #include "platform/foundation/StringCase.h"
@@ -136,11 +136,13 @@ void AppListTableViewController::switchAction(UISwitch* sender)
     auto identifier = bundleIdentifierAtRow(sender->tag());
     if (!identifier)
         return;
-    auto stored = SettingsStore::load();
-    PlistDictionary dic = stored ? *stored : PlistDictionary {};
-    dic[*identifier] = PlistValue(sender->isOn());
+    bool on = sender->isOn();
+    bool written = SettingsStore::update([&](PlistDictionary& dic) {
+        dic[*identifier] = PlistValue(on);
+        return true;
+    });
     // The switch shows what the file holds: a write that failed puts it back.
-    if (!PropertyList::writeToFile(dic, SettingsStore::path, FileSystem::FileAccess::OwnerOnly))
+    if (!written)
         sender->setOn(!sender->isOn());
 }
 

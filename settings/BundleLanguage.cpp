@@ -32,11 +32,12 @@ const LanguageManager::Table& LanguageManager::engligshLanguage()
 // a disk write per text.
 void storeLanguageType(unsigned languageType)
 {
-    auto store = SettingsStore::load();
-    auto* current = SettingsStore::valueForKey(store.get(), SettingsStore::appLockLanguageKey);
-    if (current && current->asInteger() && *current->asInteger() == static_cast<std::int64_t>(languageType))
-        return;
-    PlistDictionary updated = store ? *store : PlistDictionary {};
-    updated[SettingsStore::appLockLanguageKey] = PlistValue(static_cast<std::int64_t>(languageType));
-    PropertyList::writeToFile(updated, SettingsStore::path, FileSystem::FileAccess::OwnerOnly);
+    auto wanted = static_cast<std::int64_t>(languageType);
+    SettingsStore::update([wanted](PlistDictionary& store) {
+        auto* current = SettingsStore::valueForKey(&store, SettingsStore::appLockLanguageKey);
+        if (current && current->asInteger() && *current->asInteger() == wanted)
+            return false;
+        store[SettingsStore::appLockLanguageKey] = PlistValue(wanted);
+        return true;
+    });
 }

@@ -1,7 +1,7 @@
 #include "PublicViewController.h"
 
 #include "ADPrefsHelper.h"
-#include "SettingsScreen.h"
+#include "ScreenSupport.h"
 
 #include "platform/ui/UIAlertController.h"
 #include "platform/ui/UIImagePickerController.h"

@@ -2,11 +2,11 @@
 
 #include "AboutViewController.h"
 #include "AppListTableViewController.h"
-#include "SettingsScreen.h"
 #include "PublicViewController.h"
 #include "QuestionTableViewController.h"
+#include "ScreenSupport.h"
 
-#include "platform/foundation/UserDefaults.h"
+#include "platform/foundation/NSUserDefaults.h"
 #include "platform/ui/UIAlertController.h"
 #include "platform/ui/UIApplication.h"
 #include "platform/ui/UINavigationController.h"
@@ -15,7 +15,19 @@
 
 namespace {
 
-// The maker's accounts and site (rows 1 to 3 of "Follow the author"); names, not table texts.
+// The root table's sections, top to bottom, and the rows of those that hold more than one.
+namespace Section {
+enum : long { LockOptions, AppPicker, SettingsPassword, Information, Language, count };
+}
+namespace PasswordRow {
+enum : long { Set, Disable, count };
+}
+namespace InformationRow {
+enum : long { Contact, PublicAccount, SocialAccount, Website, count };
+}
+
+// The maker's accounts and site (rows of "Follow the author" after the contact page); names,
+// not table texts.
 constexpr const char* publicAccountRow = "微信公众号：Quillmoor";
 constexpr const char* socialAccountRow = "微博：@Quillmoor";
 constexpr const char* websiteRow = "quillmoor.example";
@@ -38,22 +50,22 @@ std::shared_ptr<UITableView> QMRPreferencesController::tableView()
     return m_tableView;
 }
 
-long QMRPreferencesController::numberOfSectionsInTableView(UITableView*) { return 5; }
+long QMRPreferencesController::numberOfSectionsInTableView(UITableView*) { return Section::count; }
 
 long QMRPreferencesController::numberOfRowsInSection(UITableView*, long section)
 {
-    static constexpr long rows[] = { 1, 1, 2, 4, 1 };
-    return section >= 0 && section < 5 ? rows[section] : 0;
+    static constexpr long rows[Section::count] = { 1, 1, PasswordRow::count, InformationRow::count, 1 };
+    return section >= 0 && section < Section::count ? rows[section] : 0;
 }
 
 std::optional<std::string> QMRPreferencesController::titleForHeaderInSection(UITableView*, long section)
 {
     switch (section) {
-    case 0: return localized("应用锁设置");
-    case 1: return localized("设置开启应用锁的应用");
-    case 2: return localized("该应用密码设置(防止别人修改)");
-    case 3: return localized("关注作者");
-    case 4: return localized("修改语言");
+    case Section::LockOptions: return localized("应用锁设置");
+    case Section::AppPicker: return localized("设置开启应用锁的应用");
+    case Section::SettingsPassword: return localized("该应用密码设置(防止别人修改)");
+    case Section::Information: return localized("关注作者");
+    case Section::Language: return localized("修改语言");
     }
     return std::nullopt;
 }
@@ -64,15 +76,15 @@ std::shared_ptr<UITableViewCell> QMRPreferencesController::cellForRowAtIndexPath
     cell->setSelectionStyle(UITableViewCellSelectionStyle::None);
     std::string title;
     switch (indexPath.section) {
-    case 0: title = localized("应用锁设置"); break;
-    case 1: title = localized("开启应用锁"); break;
-    case 2: title = indexPath.row == 0 ? localized("设置密码") : localized("关闭密码"); break;
-    case 3: {
-        const std::string rows[] = { localized("联系作者"), publicAccountRow, socialAccountRow, websiteRow };
-        title = indexPath.row >= 0 && indexPath.row < 4 ? rows[indexPath.row] : std::string();
+    case Section::LockOptions: title = localized("应用锁设置"); break;
+    case Section::AppPicker: title = localized("开启应用锁"); break;
+    case Section::SettingsPassword: title = indexPath.row == PasswordRow::Set ? localized("设置密码") : localized("关闭密码"); break;
+    case Section::Information: {
+        const std::string rows[InformationRow::count] = { localized("联系作者"), publicAccountRow, socialAccountRow, websiteRow };
+        title = indexPath.row >= 0 && indexPath.row < InformationRow::count ? rows[indexPath.row] : std::string();
         break;
     }
-    case 4: title = localized("修改语言"); break;
+    case Section::Language: title = localized("修改语言"); break;
     }
     cell->textLabel()->setText(title);
     return cell;
@@ -81,26 +93,26 @@ std::shared_ptr<UITableViewCell> QMRPreferencesController::cellForRowAtIndexPath
 void QMRPreferencesController::didSelectRowAtIndexPath(UITableView*, NSIndexPath indexPath)
 {
     switch (indexPath.section) {
-    case 0: pushGuarded(std::make_shared<QuestionTableViewController>()); return;
-    case 1: pushGuarded(std::make_shared<AppListTableViewController>()); return;
-    case 2:
-        if (indexPath.row == 0)
+    case Section::LockOptions: pushGuarded(std::make_shared<QuestionTableViewController>()); return;
+    case Section::AppPicker: pushGuarded(std::make_shared<AppListTableViewController>()); return;
+    case Section::SettingsPassword:
+        if (indexPath.row == PasswordRow::Set)
             setPassword();
         else
             disablePassword();
         return;
-    case 3:
-        if (indexPath.row == 0) {
+    case Section::Information:
+        if (indexPath.row == InformationRow::Contact) {
             push(std::make_shared<AboutViewController>());
-        } else if (indexPath.row == 1 || indexPath.row == 2) {
+        } else if (indexPath.row == InformationRow::PublicAccount || indexPath.row == InformationRow::SocialAccount) {
             auto page = std::make_shared<PublicViewController>();
-            page->setIsPublic(indexPath.row == 1);
+            page->setIsPublic(indexPath.row == InformationRow::PublicAccount);
             push(page);
         } else {
             UIApplication::sharedApplication().openURL(websiteAddress);
         }
         return;
-    case 4: chooseLanguage(indexPath); return;
+    case Section::Language: chooseLanguage(indexPath); return;
     }
 }
 
@@ -239,8 +251,8 @@ void QMRPreferencesController::chooseLanguage(NSIndexPath indexPath)
         };
     };
     sheet->addAction(UIAlertAction::actionWithTitle(localized("取消"), UIAlertActionStyle::Cancel));
-    sheet->addAction(UIAlertAction::actionWithTitle("English", UIAlertActionStyle::Default, choose(1)));
-    sheet->addAction(UIAlertAction::actionWithTitle(localized("中文"), UIAlertActionStyle::Default, choose(0)));
+    sheet->addAction(UIAlertAction::actionWithTitle("English", UIAlertActionStyle::Default, choose(AppLockLanguage::English)));
+    sheet->addAction(UIAlertAction::actionWithTitle(localized("中文"), UIAlertActionStyle::Default, choose(AppLockLanguage::Chinese)));
     presentViewController(sheet, true);
 }
 

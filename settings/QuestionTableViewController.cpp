@@ -1,9 +1,9 @@
 #include "QuestionTableViewController.h"
 
-#include "SettingsScreen.h"
+#include "ScreenSupport.h"
 #include "Toast.h"
 
-#include "platform/foundation/FileManager.h"
+#include "platform/foundation/NSFileManager.h"
 #include "platform/foundation/FileSystem.h"
 #include "platform/foundation/FoundationVersion.h"
 #include "platform/foundation/PlistDescription.h"
@@ -17,6 +17,14 @@
 #include "shared/SettingsStore.h"
 
 namespace {
+
+// The lock options table's sections, top to bottom, and the rows of the pattern lock's.
+namespace Section {
+enum : long { MasterSwitch, MemoryUnlock, PatternLock, Biometric, count };
+}
+namespace PatternRow {
+enum : long { Switch, SetPattern, Background, Preview, count };
+}
 
 // What the memory-unlock field shows for the stored value: a text as it is, a number in decimal.
 std::string memoryUnlockText(const PlistValue* value)
@@ -100,21 +108,21 @@ std::shared_ptr<UITextField> QuestionTableViewController::saveLockTextField()
     return m_saveLockTextField;
 }
 
-long QuestionTableViewController::numberOfSectionsInTableView(UITableView*) { return 4; }
+long QuestionTableViewController::numberOfSectionsInTableView(UITableView*) { return Section::count; }
 
 long QuestionTableViewController::numberOfRowsInSection(UITableView*, long section)
 {
-    static constexpr long rows[] = { 1, 1, 4, 1 };
-    return section >= 0 && section < 4 ? rows[section] : 0;
+    static constexpr long rows[Section::count] = { 1, 1, PatternRow::count, 1 };
+    return section >= 0 && section < Section::count ? rows[section] : 0;
 }
 
 std::optional<std::string> QuestionTableViewController::titleForHeaderInSection(UITableView*, long section)
 {
     switch (section) {
-    case 0: return localized("是否开启App锁，不开启则会直接打开App");
-    case 1: return localized("记忆解锁时间，解锁后多久无需解锁");
-    case 2: return localized("图形锁(如未设置密码，则任何图形都可解锁)");
-    case 3: return localized("指纹/面容锁(系统未设置指纹面容则无法使用)");
+    case Section::MasterSwitch: return localized("是否开启App锁，不开启则会直接打开App");
+    case Section::MemoryUnlock: return localized("记忆解锁时间，解锁后多久无需解锁");
+    case Section::PatternLock: return localized("图形锁(如未设置密码，则任何图形都可解锁)");
+    case Section::Biometric: return localized("指纹/面容锁(系统未设置指纹面容则无法使用)");
     }
     return std::string();
 }
@@ -134,8 +142,8 @@ std::shared_ptr<UITableViewCell> QuestionTableViewController::cellForRowAtIndexP
     };
 
     switch (indexPath.section) {
-    case 0: switchRow("开启App锁", allLockOnBtn(), SettingsStore::allLockOnKey); break;
-    case 1: {
+    case Section::MasterSwitch: switchRow("开启App锁", allLockOnBtn(), SettingsStore::allLockOnKey); break;
+    case Section::MemoryUnlock: {
         cell->textLabel()->setText(localized("记忆解锁"));
         auto field = saveLockTextField();
         field->setText(memoryUnlockText(SettingsStore::valueForKey(store.get(), SettingsStore::saveLockTimeKey)));
@@ -143,27 +151,27 @@ std::shared_ptr<UITableViewCell> QuestionTableViewController::cellForRowAtIndexP
         cell->addSubview(field);
         break;
     }
-    case 2:
+    case Section::PatternLock:
         switch (indexPath.row) {
-        case 0: switchRow("使用图形锁", circleSwitchBtn(), SettingsStore::circlePassWordOnKey); break;
-        case 1: cell->textLabel()->setText(localized("设置密码")); break;
-        case 2: cell->textLabel()->setText(localized("图形锁背景图")); break;
-        case 3: cell->textLabel()->setText(localized("预览图形锁")); break;
+        case PatternRow::Switch: switchRow("使用图形锁", circleSwitchBtn(), SettingsStore::circlePassWordOnKey); break;
+        case PatternRow::SetPattern: cell->textLabel()->setText(localized("设置密码")); break;
+        case PatternRow::Background: cell->textLabel()->setText(localized("图形锁背景图")); break;
+        case PatternRow::Preview: cell->textLabel()->setText(localized("预览图形锁")); break;
         }
         break;
-    case 3: switchRow("使用指纹/面容", faceIDSwitchBtn(), SettingsStore::faceIDOnKey); break;
+    case Section::Biometric: switchRow("使用指纹/面容", faceIDSwitchBtn(), SettingsStore::faceIDOnKey); break;
     }
     return cell;
 }
 
 void QuestionTableViewController::didSelectRowAtIndexPath(UITableView*, NSIndexPath indexPath)
 {
-    if (indexPath.section != 2)
+    if (indexPath.section != Section::PatternLock)
         return;
     switch (indexPath.row) {
-    case 1: showPatternLock(true); break;
-    case 2: showBackgroundSheet(indexPath); break;
-    case 3: showPatternLock(false); break;
+    case PatternRow::SetPattern: showPatternLock(true); break;
+    case PatternRow::Background: showBackgroundSheet(indexPath); break;
+    case PatternRow::Preview: showPatternLock(false); break;
     }
 }
 
@@ -195,19 +203,19 @@ void QuestionTableViewController::switchBtnAction(UISwitch* sender)
 
 void QuestionTableViewController::saveBtnClick()
 {
-    auto stored = SettingsStore::load();
-    PlistDictionary dic = stored ? *stored : PlistDictionary {};
-    dic[SettingsStore::saveLockTimeKey] = saveLockTextField()->text();
-    if (!m_circlePwArray.empty())
-        dic[SettingsStore::circlePassWordKey] = m_circlePwArray.front();
-    auto yesNo = [](const std::shared_ptr<UISwitch>& control) { return PlistValue(control->isOn() ? "yes" : "no"); };
-    dic[SettingsStore::circlePassWordOnKey] = yesNo(circleSwitchBtn());
-    dic[SettingsStore::faceIDOnKey] = yesNo(faceIDSwitchBtn());
-    dic[SettingsStore::allLockOnKey] = yesNo(allLockOnBtn());
-    NSLog("即将发送通知了" + PropertyList::description(PlistValue(dic)));
-
+    bool written = SettingsStore::update([this](PlistDictionary& dic) {
+        dic[SettingsStore::saveLockTimeKey] = saveLockTextField()->text();
+        if (!m_circlePwArray.empty())
+            dic[SettingsStore::circlePassWordKey] = m_circlePwArray.front();
+        auto yesNo = [](const std::shared_ptr<UISwitch>& control) { return PlistValue(control->isOn() ? "yes" : "no"); };
+        dic[SettingsStore::circlePassWordOnKey] = yesNo(circleSwitchBtn());
+        dic[SettingsStore::faceIDOnKey] = yesNo(faceIDSwitchBtn());
+        dic[SettingsStore::allLockOnKey] = yesNo(allLockOnBtn());
+        NSLog("即将发送通知了" + PropertyList::description(PlistValue(dic)));
+        return true;
+    });
     // The launch gate must not hear of a save that did not reach the file.
-    if (!PropertyList::writeToFile(dic, SettingsStore::path, FileSystem::FileAccess::OwnerOnly)) {
+    if (!written) {
         showAlertVcTitle(localized("保存失败"), std::nullopt);
         return;
     }

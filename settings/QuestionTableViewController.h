@@ -6,6 +6,7 @@
 #include "platform/ui/UITableView.h"
 #include "platform/ui/UITextField.h"
 #include "platform/ui/UIViewController.h"
+#include "shared/DevicePaths.h"
 
 #include <memory>
 #include <optional>
@@ -20,8 +21,8 @@ class QuestionTableViewController : public UIViewController,
                                     public UITableViewDelegate,
                                     public UIImagePickerControllerDelegate {
 public:
-    static constexpr const char* pictureDirectory = "/var/mobile/Library/Preferences/Quillmoor";
-    static constexpr const char* backgroundPicturePath = "/var/mobile/Library/Preferences/Quillmoor/customCircleLockBg.png";
+    static constexpr const char* pictureDirectory = DevicePaths::pictureFolder;
+    static constexpr const char* backgroundPicturePath = DevicePaths::backgroundPicture;
 
     void viewDidLoad() override;
 

@@ -1,5 +1,7 @@
 #include "shared/CirclLockLayout.h"
 
+#include "shared/TallScreen.h"
+
 #include <cmath>
 
 CirclLockLayout circlLockLayout(CGSize viewSize, double screenHeight)
@@ -7,8 +9,7 @@ CirclLockLayout circlLockLayout(CGSize viewSize, double screenHeight)
     using L = CirclLockLayout;
     const double width = viewSize.width;
     const double height = viewSize.height;
-    const bool tall = screenHeight >= L::tallScreenHeight;
-    const double offset = tall ? L::tallScreenOffset : 0;
+    const double offset = TallScreen::offsetFor(screenHeight);
 
     // The free space between two columns once both margins and the three dots are taken off;
     // rows lie 40 points further apart than columns.

@@ -8,13 +8,10 @@
 #include <vector>
 
 // Where the pattern grid puts its dots, its notice line and its Cancel button. Worked out once,
-// from the view's size and the main screen's height: a screen 812 points or taller has a
-// sensor housing at the top, so the grid and the notice sit 34 points lower there.
+// from the view's size and the main screen's height (see TallScreen).
 struct CirclLockLayout {
     static constexpr double dotSize = 68;
     static constexpr double sideMargin = 32;
-    static constexpr double tallScreenHeight = 812;
-    static constexpr double tallScreenOffset = 34;
 
     // Dot n (1 to 9) at index n - 1, row by row from the top left.
     std::array<CGRect, 9> dots;

@@ -5,6 +5,7 @@
 #include "platform/ui/UIScreen.h"
 #include "shared/CirclLockLayout.h"
 #include "shared/LockScreenControls.h"
+#include "shared/ProtectedCallback.h"
 
 #include <algorithm>
 
@@ -81,11 +82,8 @@ std::shared_ptr<UIButton> CirclLockView::cancleBtn()
 
 void CirclLockView::cancleBtnClick()
 {
-    // A copy: the owner may let go of this view from inside its callback.
-    auto block = m_cancleBlock;
-    auto keepAlive = weak_from_this().lock();
-    if (block)
-        block();
+    // The owner may let go of this view from inside its callback.
+    callProtected(*this, m_cancleBlock);
 }
 
 std::shared_ptr<UIButton> CirclLockView::btnContainsPoint(CGPoint point) const

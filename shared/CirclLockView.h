@@ -57,7 +57,7 @@ public:
 
     enum class DotLook { Normal, Selected, Wrong };
     // Where the dot images come from differs per deliverable (gate: installed files; settings
-    // bundle: its own resources), so each deliverable defines this in its PatternLockVariant.cpp.
+    // bundle: its own resources), so each defines this: GatePatternLock.cpp, BundlePatternLock.cpp.
     static std::shared_ptr<UIImage> dotImage(DotLook);
 
 private:

@@ -1,4 +1,5 @@
 #include "shared/CirclLockViewController.h"
+#include "shared/ProtectedCallback.h"
 
 void CirclLockViewController::viewDidLoad()
 {
@@ -25,13 +26,9 @@ void CirclLockViewController::configureView()
     // Weak, so the grid never keeps its controller alive.
     std::weak_ptr<CirclLockViewController> weakSelf = std::static_pointer_cast<CirclLockViewController>(sharedFromThis());
     m_lockView->setCancleBlock([weakSelf] {
-        auto self = weakSelf.lock();
-        if (!self)
-            return;
-        // A copy: the owner's cancel may close this screen.
-        auto block = self->m_cancleBlock;
-        if (block)
-            block();
+        // The owner's cancel may close this screen.
+        if (auto self = weakSelf.lock())
+            callProtected(*self, self->m_cancleBlock);
     });
     m_lockView->setCompleteBlock([weakSelf](const std::string& patternText) {
         if (auto self = weakSelf.lock())

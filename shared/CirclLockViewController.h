@@ -1,13 +1,23 @@
 #pragma once
 
-#include "PatternLockVariant.h"
 #include "platform/ui/UIImageView.h"
 #include "platform/ui/UIViewController.h"
 #include "shared/CirclLockView.h"
+#include "shared/DevicePaths.h"
 
 #include <functional>
 #include <memory>
 #include <string>
+
+// What a finished drawing reports is the deliverable's own: the launch gate's lock says that the
+// drawing was accepted, the settings bundle's hands the pattern text to whoever presented it.
+#if defined(QUILLMOOR_LAUNCH_GATE)
+using CirclLockCompletion = std::function<void(bool)>;
+#elif defined(QUILLMOOR_SETTINGS_BUNDLE)
+using CirclLockCompletion = std::function<void(const std::string&)>;
+#else
+#error "the pattern lock is compiled into the launch gate or the settings bundle"
+#endif
 
 // The pattern lock screen: the grid over the user's background picture. What a finished
 // drawing means is the deliverable's: the launch gate checks it against the stored pattern and
@@ -16,7 +26,7 @@
 class CirclLockViewController : public UIViewController {
 public:
     // The background picture, written by the lock options screen; read once, when the view loads.
-    static constexpr const char* backgroundImagePath = "/var/mobile/Library/Preferences/Quillmoor/customCircleLockBg.png";
+    static constexpr const char* backgroundImagePath = DevicePaths::backgroundPicture;
 
     void viewDidLoad() override;
     void configureView();
@@ -36,7 +46,7 @@ public:
     std::shared_ptr<UIImageView> imageView() const { return m_imageView; }
 
 private:
-    // Per deliverable (PatternLockVariant.cpp): the check, or the forward of the pattern text.
+    // Per deliverable (GatePatternLock.cpp, BundlePatternLock.cpp): the check, or the forward of the pattern text.
     void patternDrawn(const std::string& patternText);
 
     CirclLockCompletion m_completeBlock;

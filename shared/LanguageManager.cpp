@@ -23,9 +23,9 @@ std::string LanguageManager::getLanguageString(std::string_view chinese)
     auto store = SettingsStore::load();
     // The number is stored as an unsigned 32-bit integer; what cannot be one reads as Chinese.
     std::int64_t stored = SettingsStore::leadingInteger64(SettingsStore::valueForKey(store.get(), SettingsStore::appLockLanguageKey));
-    unsigned language = stored >= 0 && stored <= std::numeric_limits<std::uint32_t>::max() ? static_cast<unsigned>(stored) : 0;
+    unsigned language = stored >= 0 && stored <= std::numeric_limits<std::uint32_t>::max() ? static_cast<unsigned>(stored) : AppLockLanguage::Chinese;
     manager.setLanguageType(language);
-    if (manager.languageType() != 1)
+    if (manager.languageType() != AppLockLanguage::English)
         return std::string(chinese);
     auto& table = engligshLanguage();
     auto it = table.find(chinese);

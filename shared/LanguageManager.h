@@ -4,6 +4,12 @@
 #include <string>
 #include <string_view>
 
+// The languages by the number the settings store keeps ("AppLockLanguage"); any other number
+// reads as Chinese.
+namespace AppLockLanguage {
+enum : unsigned { Chinese = 0, English = 1 };
+}
+
 // Turns the Chinese text a screen is written in into the text of the current language. The
 // language is read from the settings store at every lookup, so a choice made in the settings
 // bundle shows in the launch gate at its next lookup, with no notification in between.
@@ -24,7 +30,7 @@ public:
 
 private:
     LanguageManager() = default;
-    unsigned m_languageType { 0 };
+    unsigned m_languageType { AppLockLanguage::Chinese };
 };
 
 // Per deliverable: what setLanguageType: does beyond remembering the number.

@@ -21,6 +21,15 @@ std::shared_ptr<const PlistDictionary> loadFile(std::string_view file)
     return std::move(reading.dictionary);
 }
 
+bool update(const std::function<bool(PlistDictionary&)>& change)
+{
+    auto stored = load();
+    PlistDictionary dictionary = stored ? *stored : PlistDictionary {};
+    if (!change(dictionary))
+        return true;
+    return PropertyList::writeToFile(dictionary, path, FileSystem::FileAccess::OwnerOnly);
+}
+
 const PlistValue* valueForKey(const PlistDictionary* dictionary, std::string_view key)
 {
     if (!dictionary)

@@ -1,8 +1,10 @@
 #pragma once
 
 #include "platform/foundation/PropertyList.h"
+#include "shared/DevicePaths.h"
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -11,8 +13,7 @@
 // what to lock and how, its keys, and the readings both sides rely on.
 namespace SettingsStore {
 
-inline constexpr const char* homeDirectory = "/var/mobile";
-inline const std::string path = std::string(homeDirectory) + "/Library/Preferences/com.apple.quillmoor.plist";
+inline const std::string path = DevicePaths::settingsStore;
 inline constexpr const char* changeNotification = "com.apple.Quillmoor";
 
 inline constexpr const char* allLockOnKey = "AllLockOn";
@@ -28,6 +29,12 @@ std::shared_ptr<const PlistDictionary> load();
 // a limit, malformed) logs one line each time it is met anew:
 // "Quillmoor: refused PATH: REASON".
 std::shared_ptr<const PlistDictionary> loadFile(std::string_view path);
+
+// The one writer of the store: reads it as it is now (a missing or unreadable file as empty),
+// lets `change` edit it, and writes the whole dictionary atomically, so that an edit keeps every
+// key it does not touch. `change` returns false when there is nothing to write. False only when
+// a write was needed and did not reach the file.
+bool update(const std::function<bool(PlistDictionary&)>& change);
 
 // The value under a key, or nullptr (no dictionary, or no such key).
 const PlistValue* valueForKey(const PlistDictionary*, std::string_view key);

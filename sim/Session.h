@@ -1,6 +1,7 @@
 #pragma once
 
 #include "sim/HostProcess.h"
+#include "sim/KnownDevicePaths.h"
 
 #include <filesystem>
 #include <functional>
@@ -42,8 +43,8 @@ public:
     };
 
     static constexpr double startOfTime { 1767225600 };
-    static constexpr const char* settingsStorePath { "/var/mobile/Library/Preferences/com.apple.quillmoor.plist" };
-    static constexpr const char* unlockTimeStorePath { "/var/mobile/Library/Preferences/com.apple.QuillmoorTime.plist" };
+    static constexpr const char* settingsStorePath { KnownDevicePaths::settingsStore };
+    static constexpr const char* unlockTimeStorePath { KnownDevicePaths::unlockTimeStore };
     static constexpr const char* changeNotification { "com.apple.Quillmoor" };
     static constexpr const char* photoLibraryPath { "/var/mobile/Media/DCIM/100APPLE" };
 

@@ -5,7 +5,7 @@
 #include "platform/foundation/FileSystem.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/SystemLog.h"
-#include "platform/foundation/UserDefaults.h"
+#include "platform/foundation/NSUserDefaults.h"
 
 #include "platform/ui/UIApplication.h"
 #include "platform/ui/UIScreen.h"

@@ -5,7 +5,7 @@
 #include "hosts/common/ScreenLines.h"
 #include "hosts/settings/SettingsListController.h"
 #include "platform/foundation/FileSystem.h"
-#include "platform/foundation/UserDefaults.h"
+#include "platform/foundation/NSUserDefaults.h"
 #include "platform/preferences/PSViewController.h"
 #include "platform/ui/UIApplication.h"
 #include "platform/ui/UIImagePickerController.h"

@@ -3,8 +3,6 @@
 #include "platform/foundation/FileSystem.h"
 #include "platform/foundation/PropertyList.h"
 
-#include <algorithm>
-#include <dirent.h>
 #include <dlfcn.h>
 #include <map>
 
@@ -21,16 +19,9 @@ std::string stringAt(const PlistDictionary& dictionary, const char* key)
 std::vector<std::string> plistNames(const std::string& folder)
 {
     std::vector<std::string> names;
-    DIR* dir = ::opendir(DeviceRoot::map(folder).c_str());
-    if (!dir)
-        return names;
-    while (dirent* entry = ::readdir(dir)) {
-        std::string name = entry->d_name;
+    for (auto& name : FileSystem::contentsOfDirectory(folder).value_or(std::vector<std::string> {}))
         if (name.size() > 6 && name.ends_with(".plist"))
             names.push_back(name);
-    }
-    ::closedir(dir);
-    std::sort(names.begin(), names.end());
     return names;
 }
 

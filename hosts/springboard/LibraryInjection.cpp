@@ -4,8 +4,6 @@
 #include "platform/foundation/PropertyList.h"
 #include "platform/springboard/SpringBoard.h"
 
-#include <algorithm>
-#include <dirent.h>
 #include <dlfcn.h>
 
 namespace {
@@ -35,18 +33,9 @@ bool injectLibraries(const std::string& bundleIdentifier, std::string& why)
 {
     SpringBoard::registerClasses();
     std::string folder = DeviceRoot::map(injectionFolder);
-    DIR* dir = ::opendir(folder.c_str());
-    if (!dir)
-        return true;
-    std::vector<std::string> filters;
-    while (dirent* entry = ::readdir(dir)) {
-        std::string name = entry->d_name;
-        if (name.size() > 6 && name.ends_with(".plist"))
-            filters.push_back(name);
-    }
-    ::closedir(dir);
-    std::sort(filters.begin(), filters.end());
-    for (auto& name : filters) {
+    for (auto& name : FileSystem::contentsOfDirectory(injectionFolder).value_or(std::vector<std::string> {})) {
+        if (name.size() <= 6 || !name.ends_with(".plist"))
+            continue;
         auto plist = PropertyList::dictionaryWithContentsOfFile(std::string(injectionFolder) + "/" + name);
         if (!plist || !filterNames(*plist, bundleIdentifier))
             continue;

@@ -48,6 +48,17 @@ std::shared_ptr<UIView> hairline(CGRect frame)
 
 bool hasText(const std::optional<std::string>& text) { return text && !text->empty(); }
 
+// The white or light grey rounded panel that alerts and sheets are made of; its frame is set
+// once what it holds is laid out.
+std::shared_ptr<UIView> roundedBox(double width, UIColor color)
+{
+    auto box = std::make_shared<UIView>(CGRect { {}, { width, 0 } });
+    box->setBackgroundColor(color);
+    box->layer().cornerRadius = cornerRadius;
+    box->setClipsToBounds(true);
+    return box;
+}
+
 }
 
 std::shared_ptr<UIAlertAction> UIAlertAction::actionWithTitle(std::string title, UIAlertActionStyle style, Handler handler)
@@ -167,94 +178,98 @@ std::shared_ptr<UIButton> UIAlertController::buttonForAction(const UIAlertAction
 
 void UIAlertController::buildContent()
 {
-    auto root = view();
     for (auto& old : { m_box, m_cancelBox })
         if (old)
             old->removeFromSuperview();
     m_buttons.clear();
     m_cancelBox.reset();
-    CGRect screen = root->bounds();
+    if (m_style == UIAlertControllerStyle::Alert)
+        buildAlert();
+    else
+        buildActionSheet();
+}
+
+std::shared_ptr<UIButton> UIAlertController::makeButton(const std::shared_ptr<UIAlertAction>& action, CGRect frame, double fontSize)
+{
+    auto button = std::make_shared<UIButton>(frame, UIButtonType::System);
+    button->setTitle(action->title());
+    UIColor color = action->style() == UIAlertActionStyle::Destructive ? UIColor::colorWithRGBA(1, 0.23, 0.19, 1) : UIColor::systemBlueColor();
+    button->setTitleColor(color);
+    button->setTitleColor(color.colorWithAlphaComponent(0.3), UIControlState::Highlighted);
+    bool bold = action->style() == UIAlertActionStyle::Cancel;
+    button->titleLabel()->setFont(bold ? UIFont::boldSystemFontOfSize(fontSize) : UIFont::systemFontOfSize(fontSize));
+    button->setEnabled(action->isEnabled());
     std::weak_ptr<UIAlertController> weak = std::static_pointer_cast<UIAlertController>(sharedFromThis());
+    std::weak_ptr<UIAlertAction> weakAction = action;
+    button->addAction([weak, weakAction](UIControl&) {
+        auto alert = weak.lock();
+        auto pressed = weakAction.lock();
+        if (alert && pressed)
+            alert->performAction(pressed);
+    },
+        UIControlEvents::TouchUpInside);
+    m_buttons.emplace_back(action.get(), button);
+    return button;
+}
 
-    auto makeButton = [&](const std::shared_ptr<UIAlertAction>& action, CGRect frame, double fontSize) {
-        auto button = std::make_shared<UIButton>(frame, UIButtonType::System);
-        button->setTitle(action->title());
-        UIColor color = action->style() == UIAlertActionStyle::Destructive ? UIColor::colorWithRGBA(1, 0.23, 0.19, 1) : UIColor::systemBlueColor();
-        button->setTitleColor(color);
-        button->setTitleColor(color.colorWithAlphaComponent(0.3), UIControlState::Highlighted);
-        bool bold = action->style() == UIAlertActionStyle::Cancel;
-        button->titleLabel()->setFont(bold ? UIFont::boldSystemFontOfSize(fontSize) : UIFont::systemFontOfSize(fontSize));
-        button->setEnabled(action->isEnabled());
-        std::weak_ptr<UIAlertAction> weakAction = action;
-        button->addAction([weak, weakAction](UIControl&) {
-            auto alert = weak.lock();
-            auto pressed = weakAction.lock();
-            if (alert && pressed)
-                alert->performAction(pressed);
-        },
-            UIControlEvents::TouchUpInside);
-        m_buttons.emplace_back(action.get(), button);
-        return button;
-    };
+void UIAlertController::buildAlert()
+{
+    auto root = view();
+    CGRect screen = root->bounds();
     auto ordered = actionsInDisplayOrder();
-
-    if (m_style == UIAlertControllerStyle::Alert) {
-        auto box = std::make_shared<UIView>(CGRect { {}, { alertWidth, 0 } });
-        box->setBackgroundColor(boxColor);
-        box->layer().cornerRadius = cornerRadius;
-        box->setClipsToBounds(true);
-        double y = alertTop;
-        if (hasText(m_alertTitle))
-            box->addSubview(makeLabel(*m_alertTitle, UIFont::boldSystemFontOfSize(17), UIColor::blackColor(), alertWidth, y));
-        if (hasText(m_message)) {
-            y += hasText(m_alertTitle) ? 3 : 0;
-            box->addSubview(makeLabel(*m_message, UIFont::systemFontOfSize(13), UIColor::blackColor(), alertWidth, y));
-        }
-        if (!m_textFields.empty())
-            y += 12;
-        for (auto& field : m_textFields) {
-            field->setFrame({ { alertPadding, y }, { alertWidth - 2 * alertPadding, fieldHeight } });
-            box->addSubview(field);
-            y += fieldHeight + 4;
-        }
-        y += 17;
-        bool sideBySide = ordered.size() == 2;
-        if (!ordered.empty())
-            box->addSubview(hairline({ { 0, y - 0.5 }, { alertWidth, 0.5 } }));
-        if (sideBySide) {
-            double half = alertWidth / 2;
-            box->addSubview(makeButton(ordered[0], { { 0, y }, { half, alertButtonHeight } }, 17));
-            box->addSubview(makeButton(ordered[1], { { half, y }, { half, alertButtonHeight } }, 17));
-            box->addSubview(hairline({ { half - 0.25, y }, { 0.5, alertButtonHeight } }));
-            y += alertButtonHeight;
-        } else {
-            for (size_t i = 0; i < ordered.size(); ++i) {
-                if (i > 0)
-                    box->addSubview(hairline({ { 0, y - 0.5 }, { alertWidth, 0.5 } }));
-                box->addSubview(makeButton(ordered[i], { { 0, y }, { alertWidth, alertButtonHeight } }, 17));
-                y += alertButtonHeight;
-            }
-        }
-        box->setFrame({ { (screen.size.width - alertWidth) / 2, (screen.size.height - y) / 2 }, { alertWidth, y } });
-        root->addSubview(box);
-        m_box = box;
-        return;
+    auto box = roundedBox(alertWidth, boxColor);
+    double y = alertTop;
+    if (hasText(m_alertTitle))
+        box->addSubview(makeLabel(*m_alertTitle, UIFont::boldSystemFontOfSize(17), UIColor::blackColor(), alertWidth, y));
+    if (hasText(m_message)) {
+        y += hasText(m_alertTitle) ? 3 : 0;
+        box->addSubview(makeLabel(*m_message, UIFont::systemFontOfSize(13), UIColor::blackColor(), alertWidth, y));
     }
+    if (!m_textFields.empty())
+        y += 12;
+    for (auto& field : m_textFields) {
+        field->setFrame({ { alertPadding, y }, { alertWidth - 2 * alertPadding, fieldHeight } });
+        box->addSubview(field);
+        y += fieldHeight + 4;
+    }
+    y += 17;
+    bool sideBySide = ordered.size() == 2;
+    if (!ordered.empty())
+        box->addSubview(hairline({ { 0, y - 0.5 }, { alertWidth, 0.5 } }));
+    if (sideBySide) {
+        double half = alertWidth / 2;
+        box->addSubview(makeButton(ordered[0], { { 0, y }, { half, alertButtonHeight } }, 17));
+        box->addSubview(makeButton(ordered[1], { { half, y }, { half, alertButtonHeight } }, 17));
+        box->addSubview(hairline({ { half - 0.25, y }, { 0.5, alertButtonHeight } }));
+        y += alertButtonHeight;
+    } else {
+        for (size_t i = 0; i < ordered.size(); ++i) {
+            if (i > 0)
+                box->addSubview(hairline({ { 0, y - 0.5 }, { alertWidth, 0.5 } }));
+            box->addSubview(makeButton(ordered[i], { { 0, y }, { alertWidth, alertButtonHeight } }, 17));
+            y += alertButtonHeight;
+        }
+    }
+    box->setFrame({ { (screen.size.width - alertWidth) / 2, (screen.size.height - y) / 2 }, { alertWidth, y } });
+    root->addSubview(box);
+    m_box = box;
+}
 
+void UIAlertController::buildActionSheet()
+{
+    auto root = view();
+    CGRect screen = root->bounds();
     double width = screen.size.width - 2 * sheetMargin;
     std::shared_ptr<UIAlertAction> cancel;
     std::vector<std::shared_ptr<UIAlertAction>> others;
-    for (auto& action : ordered) {
+    for (auto& action : actionsInDisplayOrder()) {
         if (action->style() == UIAlertActionStyle::Cancel)
             cancel = action;
         else
             others.push_back(action);
     }
 
-    auto box = std::make_shared<UIView>(CGRect { {}, { width, 0 } });
-    box->setBackgroundColor(boxColor);
-    box->layer().cornerRadius = cornerRadius;
-    box->setClipsToBounds(true);
+    auto box = roundedBox(width, boxColor);
     double y = 0;
     if (hasText(m_alertTitle) || hasText(m_message)) {
         y = 14;
@@ -275,10 +290,8 @@ void UIAlertController::buildContent()
     double bottomInset = UIApplication::sharedApplication().keyWindow()->safeAreaInsets().bottom;
     double bottom = screen.size.height - sheetMargin - bottomInset;
     if (cancel) {
-        auto cancelBox = std::make_shared<UIView>(CGRect { { sheetMargin, bottom - sheetButtonHeight }, { width, sheetButtonHeight } });
-        cancelBox->setBackgroundColor(UIColor::whiteColor());
-        cancelBox->layer().cornerRadius = cornerRadius;
-        cancelBox->setClipsToBounds(true);
+        auto cancelBox = roundedBox(width, UIColor::whiteColor());
+        cancelBox->setFrame({ { sheetMargin, bottom - sheetButtonHeight }, { width, sheetButtonHeight } });
         cancelBox->addSubview(makeButton(cancel, { { 0, 0 }, { width, sheetButtonHeight } }, 20));
         root->addSubview(cancelBox);
         m_cancelBox = cancelBox;

@@ -91,7 +91,11 @@ public:
     void viewWillAppear(bool) override;
 
 private:
+    // Lays out the alert or the sheet afresh, one button per action.
     void buildContent();
+    void buildAlert();
+    void buildActionSheet();
+    std::shared_ptr<UIButton> makeButton(const std::shared_ptr<UIAlertAction>&, CGRect frame, double fontSize);
 
     std::optional<std::string> m_alertTitle;
     std::optional<std::string> m_message;

@@ -13,6 +13,7 @@
 #include "platform/ui/UIScreen.h"
 #include "platform/ui/UIViewQuery.h"
 #include "platform/ui/UIWindow.h"
+#include "sim/KnownDevicePaths.h"
 #include "tests/model/GateHarness.h"
 
 #include <gtest/gtest.h>
@@ -23,8 +24,8 @@
 
 namespace {
 
-constexpr const char* storePath = "/var/mobile/Library/Preferences/com.apple.quillmoor.plist";
-constexpr const char* timesPath = "/var/mobile/Library/Preferences/com.apple.QuillmoorTime.plist";
+constexpr const char* storePath = KnownDevicePaths::settingsStore;
+constexpr const char* timesPath = KnownDevicePaths::unlockTimeStore;
 constexpr const char* app = "com.example.notes";
 constexpr double startOfTime = 1767225600;
 
@@ -177,6 +178,7 @@ struct StoredPattern {
     const char* name;
     std::optional<std::string> pattern;
 };
+void PrintTo(const StoredPattern& row, std::ostream* out) { *out << row.name; }
 
 class PatternTouches : public Bypass, public ::testing::WithParamInterface<StoredPattern> { };
 
@@ -331,6 +333,7 @@ struct ClockMove {
     bool deviceLockedBetween;
     bool challenged;
 };
+void PrintTo(const ClockMove& row, std::ostream* out) { *out << row.name; }
 
 class ClockMoves : public Bypass, public ::testing::WithParamInterface<ClockMove> { };
 

@@ -16,6 +16,7 @@
 #include "platform/ui/UIApplication.h"
 #include "platform/ui/UIScreen.h"
 #include "platform/ui/UIWindow.h"
+#include "sim/KnownDevicePaths.h"
 #include "tests/model/GateHarness.h"
 #include "tests/stress/TornConfigs.h"
 
@@ -31,7 +32,7 @@ extern char** environ;
 
 namespace {
 
-constexpr const char* storePath = "/var/mobile/Library/Preferences/com.apple.quillmoor.plist";
+constexpr const char* storePath = KnownDevicePaths::settingsStore;
 
 int g_failures = 0;
 

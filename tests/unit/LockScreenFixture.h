@@ -1,11 +1,12 @@
 #pragma once
 
-#include "TemporaryDeviceRoot.h"
+#include "tests/unit/TemporaryDeviceRoot.h"
 #include "platform/foundation/Clock.h"
 #include "platform/foundation/FileSystem.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/ui/UIScreen.h"
 #include "platform/ui/UIWindow.h"
+#include "sim/KnownDevicePaths.h"
 
 #include <gtest/gtest.h>
 
@@ -46,7 +47,7 @@ protected:
             xml += "<key>" + key + "</key><string>" + value + "</string>";
         xml += "</dict></plist>\n";
         FileSystem::createDirectory("/var/mobile/Library/Preferences", true);
-        ASSERT_TRUE(FileSystem::writeFileAtomically("/var/mobile/Library/Preferences/com.apple.quillmoor.plist", xml));
+        ASSERT_TRUE(FileSystem::writeFileAtomically(KnownDevicePaths::settingsStore, xml));
     }
 
     void advanceClock(double seconds)

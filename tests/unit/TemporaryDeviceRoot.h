@@ -1,29 +1,23 @@
 #pragma once
 
+#include "tests/unit/TemporaryFolder.h"
 #include "platform/foundation/FileSystem.h"
 
-#include <cstdlib>
-#include <filesystem>
 #include <string>
 
 // A fresh, empty device root for one test, removed afterwards; the root that was set before
-// comes back.
+// comes back. A folder that cannot be made throws (from TemporaryFolder): an empty root would
+// map device paths onto the real "/".
 class TemporaryDeviceRoot {
 public:
     TemporaryDeviceRoot()
         : m_previous(DeviceRoot::path())
+        , m_folder("quillmoor-root")
+        , m_path(m_folder.path().string())
     {
-        std::string pattern = (std::filesystem::temp_directory_path() / "quillmoor-root-XXXXXX").string();
-        if (::mkdtemp(pattern.data()))
-            m_path = pattern;
         DeviceRoot::setPath(m_path);
     }
-    ~TemporaryDeviceRoot()
-    {
-        DeviceRoot::setPath(m_previous);
-        std::error_code error;
-        std::filesystem::remove_all(m_path, error);
-    }
+    ~TemporaryDeviceRoot() { DeviceRoot::setPath(m_previous); }
     TemporaryDeviceRoot(const TemporaryDeviceRoot&) = delete;
     TemporaryDeviceRoot& operator=(const TemporaryDeviceRoot&) = delete;
 
@@ -31,5 +25,6 @@ public:
 
 private:
     std::string m_previous;
+    TemporaryFolder m_folder;
     std::string m_path;
 };

@@ -12,6 +12,7 @@ struct RecordCase {
     bool usable;
     const char* shownName;
 };
+void PrintTo(const RecordCase& row, std::ostream* out) { *out << row.name; }
 
 class AppRecordUse : public ::testing::TestWithParam<RecordCase> { };
 
@@ -35,6 +36,7 @@ struct MatchCase {
     const char* query;
     bool matches;
 };
+void PrintTo(const MatchCase& row, std::ostream* out) { *out << row.name; }
 
 class AppRecordSearch : public ::testing::TestWithParam<MatchCase> { };
 

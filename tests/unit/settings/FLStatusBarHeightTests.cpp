@@ -11,6 +11,7 @@ struct HeightCase {
     UIEdgeInsets insets;
     double expected;
 };
+void PrintTo(const HeightCase& row, std::ostream* out) { *out << row.name; }
 
 class StatusBarHeight : public ::testing::TestWithParam<HeightCase> { };
 

@@ -1,11 +1,12 @@
 #include "QuestionTableViewController.h"
 
-#include "TemporaryDeviceRoot.h"
+#include "tests/unit/TemporaryDeviceRoot.h"
 
 #include "platform/foundation/FileSystem.h"
 #include "platform/foundation/FoundationVersion.h"
 #include "platform/ui/UIViewQuery.h"
 #include "platform/ui/UIWindow.h"
+#include "sim/KnownDevicePaths.h"
 
 #include <gtest/gtest.h>
 
@@ -50,18 +51,18 @@ namespace {
 TEST(BackgroundPick, APickWithoutAnEncodablePictureKeepsTheOldBackground)
 {
     TemporaryDeviceRoot root;
-    FileSystem::createDirectory(QuestionTableViewController::pictureDirectory, true);
-    ASSERT_TRUE(FileSystem::writeFileAtomically(QuestionTableViewController::backgroundPicturePath, "old picture"));
+    FileSystem::createDirectory(KnownDevicePaths::pictureFolder, true);
+    ASSERT_TRUE(FileSystem::writeFileAtomically(KnownDevicePaths::backgroundPicture, "old picture"));
     auto controller = std::make_shared<QuestionTableViewController>();
     auto picker = std::make_shared<UIImagePickerController>();
     controller->didFinishPickingMediaWithInfo(picker.get(), {});
     controller->didFinishPickingMediaWithInfo(picker.get(), { { UIImagePickerControllerOriginalImage, std::make_shared<NSObject>() } });
     controller->didFinishPickingMediaWithInfo(nullptr, { { UIImagePickerControllerOriginalImage, nullptr } });
-    EXPECT_EQ(FileSystem::readFile(QuestionTableViewController::backgroundPicturePath), "old picture");
+    EXPECT_EQ(FileSystem::readFile(KnownDevicePaths::backgroundPicture), "old picture");
 
     controller->didFinishPickingMediaWithInfo(picker.get(),
         { { UIImagePickerControllerOriginalImage, UIImage::imageWithColor(UIColor::redColor(), { 4, 4 }) } });
-    auto written = UIImage::imageWithContentsOfFile(QuestionTableViewController::backgroundPicturePath);
+    auto written = UIImage::imageWithContentsOfFile(KnownDevicePaths::backgroundPicture);
     ASSERT_NE(written, nullptr);
     EXPECT_EQ(written->size(), (CGSize { 4, 4 }));
 }

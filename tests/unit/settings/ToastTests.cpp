@@ -16,6 +16,7 @@ struct FrameCase {
     double bottomInset;
     CGRect expected;
 };
+void PrintTo(const FrameCase& row, std::ostream* out) { *out << row.name; }
 
 class ToastFrame : public ::testing::TestWithParam<FrameCase> { };
 

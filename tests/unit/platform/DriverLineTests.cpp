@@ -54,6 +54,7 @@ struct LineCase {
     // What the last line sees instead; empty when it must pass.
     const char* seen;
 };
+void PrintTo(const LineCase& row, std::ostream* out) { *out << row.name; }
 
 class DriverLineTable : public DriverLines, public testing::WithParamInterface<LineCase> { };
 

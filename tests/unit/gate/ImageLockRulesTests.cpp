@@ -1,4 +1,4 @@
-#include "gate/ImageLockModel.h"
+#include "gate/ImageLockRules.h"
 
 #include "platform/foundation/Random.h"
 

@@ -212,6 +212,7 @@ struct ModeCase {
     UIViewContentMode mode;
     CGRect expected;
 };
+void PrintTo(const ModeCase& row, std::ostream* out) { *out << row.name; }
 
 class ContentModes : public testing::TestWithParam<ModeCase> { };
 

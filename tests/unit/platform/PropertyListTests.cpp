@@ -13,6 +13,22 @@
 #include <thread>
 #include <unistd.h>
 
+namespace FileSystem {
+
+// Test lists name the fault, not its bytes.
+void PrintTo(WriteFault fault, std::ostream* out)
+{
+    switch (fault) {
+    case WriteFault::None: *out << "None"; return;
+    case WriteFault::NoSpace: *out << "NoSpace"; return;
+    case WriteFault::FailedFlush: *out << "FailedFlush"; return;
+    case WriteFault::FailedRename: *out << "FailedRename"; return;
+    case WriteFault::ReadOnlyFolder: *out << "ReadOnlyFolder"; return;
+    }
+}
+
+}
+
 namespace {
 
 constexpr std::string_view storePath = "/var/mobile/Library/Preferences/com.example.store.plist";
@@ -200,6 +216,7 @@ struct BadInput {
     const char* name;
     std::string (*bytes)();
 };
+void PrintTo(const BadInput& row, std::ostream* out) { *out << row.name; }
 
 class RejectedInput : public PropertyListFiles, public ::testing::WithParamInterface<BadInput> { };
 
@@ -252,6 +269,7 @@ struct GoodInput {
     std::string body;
     PlistValue expected;
 };
+void PrintTo(const GoodInput& row, std::ostream* out) { *out << row.name; }
 
 class ReadValue : public ::testing::TestWithParam<GoodInput> { };
 
@@ -520,18 +538,7 @@ TEST_P(FailedWrite, leavesTheOldFileWholeAndNoTemporaryFile)
 INSTANTIATE_TEST_SUITE_P(FileSystem, FailedWrite,
     ::testing::Values(FileSystem::WriteFault::NoSpace, FileSystem::WriteFault::FailedFlush, FileSystem::WriteFault::FailedRename,
         FileSystem::WriteFault::ReadOnlyFolder),
-    [](const auto& row) {
-        switch (row.param) {
-        case FileSystem::WriteFault::NoSpace:
-            return "NoSpace";
-        case FileSystem::WriteFault::FailedFlush:
-            return "FailedFlush";
-        case FileSystem::WriteFault::ReadOnlyFolder:
-            return "ReadOnlyFolder";
-        default:
-            return "FailedRename";
-        }
-    });
+    [](const auto& row) { return ::testing::PrintToString(row.param); });
 
 // A read fault reaches past the remembered parse of an unchanged file: the file reads as
 // unreadable, or memory runs out, until the fault ends.

@@ -1,4 +1,4 @@
-#include "SettingsScreen.h"
+#include "ScreenSupport.h"
 
 #include "platform/ui/UIAlertController.h"
 #include "shared/LanguageManager.h"

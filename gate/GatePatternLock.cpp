@@ -4,10 +4,12 @@
 #include "gate/AppLockManager.h"
 #include "shared/CirclLockViewController.h"
 #include "shared/LanguageManager.h"
+#include "shared/DevicePaths.h"
+#include "shared/ProtectedCallback.h"
 
 namespace {
 
-std::string imagePath(const std::string& name) { return "/Library/QuillmoorImage/" + name + ".png"; }
+std::string imagePath(const std::string& name) { return std::string(DevicePaths::gateImageFolder) + "/" + name + ".png"; }
 
 }
 
@@ -27,11 +29,8 @@ void CirclLockViewController::patternDrawn(const std::string& patternText)
     // stored (the sentinel), any drawing opens the app.
     std::string stored = AppLockManager::shareInstance().circlePassWord();
     if (stored == patternText || stored == AppLockManager::noPatternSentinel) {
-        // The completion removes this controller: keep it and the callback alive for the call.
-        auto keepAlive = sharedFromThis();
-        auto block = m_completeBlock;
-        if (block)
-            block(true);
+        // The completion removes this controller.
+        callProtected(*this, m_completeBlock, true);
         return;
     }
     if (m_lockView)

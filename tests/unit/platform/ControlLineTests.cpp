@@ -10,6 +10,7 @@ struct SplitCase {
     std::vector<std::string> words;
     const char* error { "" };
 };
+void PrintTo(const SplitCase& row, std::ostream* out) { *out << row.name; }
 
 class ControlLineSplit : public testing::TestWithParam<SplitCase> { };
 

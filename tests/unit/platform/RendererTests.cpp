@@ -68,6 +68,7 @@ struct PixelCase {
     CGPoint point;
     UIColor expected;
 };
+void PrintTo(const PixelCase& row, std::ostream* out) { *out << row.name; }
 
 class RenderedPixels : public testing::TestWithParam<PixelCase> {
 protected:

@@ -1,4 +1,4 @@
-#include "TemporaryDeviceRoot.h"
+#include "tests/unit/TemporaryDeviceRoot.h"
 
 #include "platform/apps/LSApplicationWorkspace.h"
 #include "platform/foundation/FileSystem.h"

@@ -1,4 +1,4 @@
-#include "platform/foundation/Bundle.h"
+#include "platform/foundation/NSBundle.h"
 #include "platform/foundation/FileSystem.h"
 #include "platform/ui/UIApplication.h"
 

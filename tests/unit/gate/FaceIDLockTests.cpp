@@ -1,4 +1,4 @@
-#include "LockScreenFixture.h"
+#include "tests/unit/LockScreenFixture.h"
 
 #include "gate/FaceIDLockViewController.h"
 

@@ -1,6 +1,7 @@
-#include "gate/ImageLockModel.h"
+#include "gate/ImageLockRules.h"
 
 #include "platform/foundation/Random.h"
+#include "shared/TallScreen.h"
 
 #include <algorithm>
 #include <utility>
@@ -13,8 +14,7 @@ ImageLockLayout imageLockLayout(CGSize screenSize, CGSize viewSize)
     for (int p = 0; p < 6; ++p)
         layout.tiles[p] = CGRectMake(L::tileSize * (p % L::columns), L::tileSize * (p / L::columns), L::tileSize, L::tileSize);
     layout.resetButton = CGRectMake(120, 215, 60, 30);
-    // 34 more points on a screen with a sensor housing.
-    double noticeTop = screenSize.height >= L::tallScreenHeight ? 40 + 34 : 40;
+    double noticeTop = 40 + TallScreen::offsetFor(screenSize.height);
     layout.noticeLable = CGRectMake(viewSize.width / 2 - 150, noticeTop, 300, 40);
     layout.cancleBtn = CGRectMake(viewSize.width / 2 - 30, viewSize.height - 100, 60, 30);
     return layout;

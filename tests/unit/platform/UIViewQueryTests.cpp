@@ -36,6 +36,7 @@ struct VisibilityCase {
     double alpha;
     bool visible;
 };
+void PrintTo(const VisibilityCase& row, std::ostream* out) { *out << row.name; }
 
 class Visibility : public Screen, public testing::WithParamInterface<VisibilityCase> { };
 

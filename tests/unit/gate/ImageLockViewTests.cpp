@@ -1,7 +1,8 @@
-#include "LockScreenFixture.h"
+#include "tests/unit/LockScreenFixture.h"
 
 #include "gate/ImageLockView.h"
 #include "platform/foundation/Random.h"
+#include "sim/KnownDevicePaths.h"
 
 #include <fstream>
 
@@ -12,7 +13,7 @@ protected:
     void SetUp() override
     {
         LockScreenFixture::SetUp();
-        FileSystem::createDirectory(ImageLockView::pictureDirectory, true);
+        FileSystem::createDirectory(KnownDevicePaths::pictureFolder, true);
         for (int n = 1; n <= 6; ++n)
             writePicture(n);
         writeStore({ { "AppLockLanguage", "1" } });
@@ -28,7 +29,7 @@ protected:
         auto picture = UIImage::imageWithColor(UIColor::colorWithWhite(n / 10.0, 1), { 40, 30 });
         ASSERT_TRUE(FileSystem::writeFileAtomically(path(n), picture->pngRepresentation()));
     }
-    static std::string path(int n) { return std::string(ImageLockView::pictureDirectory) + "/lock" + std::to_string(n) + ".png"; }
+    static std::string path(int n) { return std::string(KnownDevicePaths::pictureFolder) + "/lock" + std::to_string(n) + ".png"; }
 
     // Builds the view with the order given by the shuffle's draws (bounds 6, 5, 4, 3, 2).
     void build(std::vector<std::uint32_t> draws = { 5, 4, 3, 2, 1 })

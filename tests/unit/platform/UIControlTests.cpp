@@ -31,6 +31,7 @@ struct TouchCase {
     int upInside;
     int upOutside;
 };
+void PrintTo(const TouchCase& row, std::ostream* out) { *out << row.name; }
 
 class ButtonTouches : public ButtonInWindow, public testing::WithParamInterface<TouchCase> { };
 
@@ -144,6 +145,7 @@ struct TitleCase {
     bool withSelectedTitle;
     std::optional<std::string> shown;
 };
+void PrintTo(const TitleCase& row, std::ostream* out) { *out << row.name; }
 
 class ButtonTitles : public testing::TestWithParam<TitleCase> { };
 

@@ -1,4 +1,4 @@
-#include "platform/foundation/FileManager.h"
+#include "platform/foundation/NSFileManager.h"
 
 #include "platform/foundation/FileSystem.h"
 

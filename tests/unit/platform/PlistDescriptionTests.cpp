@@ -9,6 +9,7 @@ struct DescriptionCase {
     PlistValue value;
     const char* expected;
 };
+void PrintTo(const DescriptionCase& row, std::ostream* out) { *out << row.name; }
 
 class PlistDescription : public ::testing::TestWithParam<DescriptionCase> { };
 

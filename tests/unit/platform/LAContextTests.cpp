@@ -56,6 +56,7 @@ struct OutcomeCase {
     long code;
     int prompts;
 };
+void PrintTo(const OutcomeCase& row, std::ostream* out) { *out << row.name; }
 
 class Outcomes : public Authentication, public testing::WithParamInterface<OutcomeCase> { };
 

@@ -3,6 +3,7 @@
 
 #include "settings/ADPrefsHelper.h"
 #include "shared/CirclLockViewController.h"
+#include "shared/ProtectedCallback.h"
 
 std::shared_ptr<UIImage> CirclLockView::dotImage(DotLook look)
 {
@@ -16,9 +17,6 @@ std::shared_ptr<UIImage> CirclLockView::dotImage(DotLook look)
 
 void CirclLockViewController::patternDrawn(const std::string& patternText)
 {
-    // The presenter's callback may dismiss this screen: keep it and the callback alive.
-    auto keepAlive = sharedFromThis();
-    auto block = m_completeBlock;
-    if (block)
-        block(patternText);
+    // The presenter's callback may dismiss this screen.
+    callProtected(*this, m_completeBlock, patternText);
 }

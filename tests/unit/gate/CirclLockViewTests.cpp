@@ -1,7 +1,8 @@
-#include "LockScreenFixture.h"
+#include "tests/unit/LockScreenFixture.h"
 
 #include "shared/CirclLockView.h"
 #include "shared/CirclLockViewController.h"
+#include "sim/KnownDevicePaths.h"
 
 #include <optional>
 
@@ -240,9 +241,9 @@ TEST_F(CirclLockCheckTest, CancelLeavesTheScreenAndABackgroundShowsUnderTheVeil)
     EXPECT_FALSE(lock->imageView()->image());
     EXPECT_EQ(lock->view()->subviews().front(), lock->imageView());
 
-    FileSystem::createDirectory("/var/mobile/Library/Preferences/Quillmoor", true);
+    FileSystem::createDirectory(KnownDevicePaths::pictureFolder, true);
     auto picture = UIImage::imageWithColor(UIColor::redColor(), { 10, 20 });
-    ASSERT_TRUE(FileSystem::writeFileAtomically(CirclLockViewController::backgroundImagePath, picture->pngRepresentation()));
+    ASSERT_TRUE(FileSystem::writeFileAtomically(KnownDevicePaths::backgroundPicture, picture->pngRepresentation()));
     show();
     ASSERT_TRUE(lock->imageView()->image());
     EXPECT_EQ(lock->imageView()->frame(), window->bounds());

@@ -12,7 +12,6 @@
 struct ImageLockLayout {
     static constexpr int columns = 3;
     static constexpr double tileSize = 100;
-    static constexpr double tallScreenHeight = 812;
 
     // In the picture lock's own coordinates.
     CGRect contentView;

@@ -1,6 +1,6 @@
 #include "platform/foundation/FileSystem.h"
 #include "platform/foundation/PropertyList.h"
-#include "platform/foundation/UserDefaults.h"
+#include "platform/foundation/NSUserDefaults.h"
 #include "tests/unit/TemporaryDeviceRoot.h"
 
 #include <fcntl.h>

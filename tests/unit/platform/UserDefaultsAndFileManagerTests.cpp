@@ -1,7 +1,7 @@
-#include "platform/foundation/FileManager.h"
+#include "platform/foundation/NSFileManager.h"
 #include "platform/foundation/FileSystem.h"
 #include "platform/foundation/PropertyList.h"
-#include "platform/foundation/UserDefaults.h"
+#include "platform/foundation/NSUserDefaults.h"
 #include "tests/unit/TemporaryDeviceRoot.h"
 
 #include <gtest/gtest.h>
