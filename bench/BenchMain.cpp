@@ -85,8 +85,8 @@ void printRatios(const RatioReporter& results)
         "BM_SceneAppearance_WithGate/1", "BM_SceneAppearance_WithoutGate");
     timeRatio(results, "building the picture lock with six 2000 x 1500 pictures (floor: decoding them alone)", "BM_PictureLock_Build",
         "BM_PictureLock_DecodeAlone");
-    if (auto frame = results.find("BM_RenderFrame_PatternLock"))
-        row("one frame of a pattern lock at 2x (floor: a 60 Hz frame)", duration(frame->seconds), duration(1.0 / 60), frame->seconds * 60);
+    timeRatio(results, "a frame of a pattern lock at 2x while a finger moves across four dots (floor: one full-screen 2x copy)",
+        "BM_RenderFrame_PatternLock", "BM_Floor_Blit");
     if (auto memory = results.find("BM_HostResidentMemory"); memory && memory->counters.count("host_KiB")) {
         double gate = memory->counters["gate_KiB"], host = memory->counters["host_KiB"];
         char a[32], b[32];
