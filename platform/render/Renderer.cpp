@@ -50,7 +50,8 @@ struct FramePass {
     size_t layerLimitBytes;
 };
 
-void drawView(CGContext& context, UIView& view, FramePass* pass);
+// withAlpha false: the view drawn as if opaque, for a layer that is painted with its alpha.
+void drawView(CGContext& context, UIView& view, FramePass* pass, bool withAlpha = true);
 
 void addRoundedRect(cairo_t* cr, CGRect r, double radius)
 {
@@ -110,7 +111,7 @@ bool paintFromLayer(cairo_t* cr, UIView& view, FramePass& pass)
         cairo_set_matrix(layerContext, &matrix);
         {
             CGContext context(layerContext);
-            drawView(context, view, nullptr);
+            drawView(context, view, nullptr, false);
         }
         cairo_destroy(layerContext);
         cairo_surface_flush(surface);
@@ -127,7 +128,11 @@ bool paintFromLayer(cairo_t* cr, UIView& view, FramePass& pass)
     cairo_save(cr);
     cairo_identity_matrix(cr);
     cairo_set_source_surface(cr, layer.surface, area.x, area.y);
-    cairo_paint(cr);
+    // The view's fading applies to the layer as a whole, as it does to the group it stands for.
+    if (view.alpha() < 1)
+        cairo_paint_with_alpha(cr, view.alpha());
+    else
+        cairo_paint(cr);
     cairo_restore(cr);
     return true;
 }
@@ -140,7 +145,7 @@ bool touchesClip(cairo_t* cr, CGRect r)
     return CGRectInset(r, -overhang, -overhang).intersects({ { x0, y0 }, { x1 - x0, y1 - y0 } });
 }
 
-void drawView(CGContext& context, UIView& view, FramePass* pass)
+void drawView(CGContext& context, UIView& view, FramePass* pass, bool withAlpha)
 {
     if (view.isHidden() || view.alpha() < invisibleAlpha)
         return;
@@ -155,7 +160,7 @@ void drawView(CGContext& context, UIView& view, FramePass* pass)
     CGRect frame = view.frame();
     CGRect local { {}, frame.size };
     double radius = std::as_const(view).layer().cornerRadius;
-    bool group = view.alpha() < 1;
+    bool group = withAlpha && view.alpha() < 1;
 
     cairo_save(cr);
     cairo_translate(cr, frame.origin.x, frame.origin.y);
