@@ -22,6 +22,10 @@ class QuestionTableViewController : public UIViewController,
 public:
     static constexpr const char* pictureDirectory = "/var/mobile/Library/Preferences/Quillmoor";
     static constexpr const char* backgroundPicturePath = "/var/mobile/Library/Preferences/Quillmoor/customCircleLockBg.png";
+    // Where the memory-unlock field sits on its row: 100 points in, or after the row's title
+    // when the title reaches further (titleRight: where the title ends), so that neither runs
+    // under the other. Half the screen wide, and never past the row's right margin.
+    static CGRect memoryUnlockFieldFrame(double titleRight, double screenWidth);
 
     void viewDidLoad() override;
 
@@ -55,10 +59,6 @@ private:
     void showBackgroundSheet(NSIndexPath);
     void removeBackgroundPicture();
     static void makePictureDirectory();
-    // Where the memory-unlock field sits on its row: 100 points in, or after the row's title
-    // when the title reaches further (titleRight: where the title ends), so that neither runs
-    // under the other. Half the screen wide, and never past the row's right margin.
-    static CGRect memoryUnlockFieldFrame(double titleRight, double screenWidth);
 
     std::shared_ptr<UITableView> m_tableView;
     std::shared_ptr<UIButton> m_sureBtn;
