@@ -32,8 +32,6 @@ struct CachedLayer {
     // Where the layer was drawn: the device matrix of the view's superview space, as the
     // layer's pixels depend on it (scale and the fraction of a pixel the view starts at).
     cairo_matrix_t matrix {};
-    int x { 0 };
-    int y { 0 };
     int width { 0 };
     int height { 0 };
     unsigned long lastUsed { 0 };
@@ -86,7 +84,9 @@ bool paintFromLayer(cairo_t* cr, UIView& view, FramePass& pass)
     if (area.width <= 0 || area.height <= 0 || area.width > maxSide || area.height > maxSide)
         return false;
     size_t bytes = static_cast<size_t>(area.width) * area.height * 4;
-    if (bytes > pass.layerLimitBytes)
+    // A view that no shared pointer holds cannot be watched for going away.
+    auto owner = std::static_pointer_cast<UIView>(view.weak_from_this().lock());
+    if (bytes > pass.layerLimitBytes || !owner)
         return false;
     // The layer keeps the pixel phase of the screen: same matrix, shifted by whole pixels.
     cairo_matrix_t matrix;
@@ -115,14 +115,12 @@ bool paintFromLayer(cairo_t* cr, UIView& view, FramePass& pass)
         }
         cairo_destroy(layerContext);
         cairo_surface_flush(surface);
-        layer.view = view.sharedFromThis();
+        layer.view = owner;
         layer.surface = surface;
         layer.matrix = matrix;
         layer.width = area.width;
         layer.height = area.height;
     }
-    layer.x = area.x;
-    layer.y = area.y;
     layer.lastUsed = pass.frameNumber;
 
     cairo_save(cr);

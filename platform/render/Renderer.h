@@ -14,6 +14,7 @@
 // A Renderer object keeps the picture of one window between frames, as a screen does: a frame
 // redraws only what the views asked to redraw (setNeedsDisplay, a view that came, went or
 // moved), and takes the pixels of still subtrees from layers it cached when they were drawn.
+// A frame takes in what the views asked for, so one Renderer serves one window.
 class Renderer {
 public:
     struct Options {
