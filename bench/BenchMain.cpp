@@ -84,7 +84,8 @@ constexpr Row rows[] = {
     { "the same, cold, and its first frame at 2x (floor: decoding the background whole)", "BM_SceneAppearance_FirstFrame", "BM_Floor_DecodeBackground" },
     { "building the picture lock with six 2000 x 1500 pictures, cold (floor: decoding them whole)", "BM_PictureLock_Build", "BM_PictureLock_DecodeAlone" },
     { "the same, and its first frame at 2x (floor: decoding them whole)", "BM_PictureLock_BuildAndDraw", "BM_PictureLock_DecodeAlone" },
-    { "one frame of a pattern lock at 2x (floor: a 60 Hz frame)", "BM_RenderFrame_PatternLock", "period:60" },
+    { "a frame of a pattern lock at 2x while a finger moves across four dots (floor: one full-screen 2x copy)", "BM_RenderFrame_PatternLock",
+        "BM_Floor_Blit" },
     { "the gate's resident memory in the home-screen host (floor: the host without it)", "BM_HostResidentMemory:gate_KiB", "BM_HostResidentMemory:host_KiB" },
 };
 
@@ -134,7 +135,9 @@ The floors: the lock decision against the least its file reads can cost; a scene
 against the same appearance without the gate loaded (the gate's cost there is its decision and
 the trace line it logs); a locked app's appearance, which builds the pattern lock over the
 user's background picture, against decoding that picture whole; the picture lock against
-decoding its six pictures whole; a frame against the 16.7 ms of a 60 Hz display; the gate's
+decoding its six pictures whole; a frame while a finger draws against one full-screen copy of a
+picture already drawn (a frame redraws only the line's last stretch and paints the still
+background, texts and dots from cached layers); the gate's
 resident memory against the home-screen host's own. "Cold" means every picture cache emptied
 first: pictures are read at once but decoded when first drawn, at the pixel size they are shown
 at, so the rows with a first frame carry the decoding.

@@ -16,9 +16,11 @@
 #include "platform/ui/UIScreen.h"
 #include "platform/ui/UIWindow.h"
 #include "sim/KnownDevicePaths.h"
+#include "shared/CirclLockLayout.h"
 
 #include <benchmark/benchmark.h>
 
+#include <cmath>
 #include <cstdio>
 #include <dlfcn.h>
 #include <filesystem>
@@ -232,8 +234,10 @@ void BM_PictureLock_BuildAndDraw(benchmark::State& state)
 }
 BENCHMARK(BM_PictureLock_BuildAndDraw)->Unit(benchmark::kMillisecond);
 
-// One frame of the home screen with the pattern lock over an app, its background picture
-// under the grid, at the device's two pixels per point.
+// A frame of the home screen while a finger draws on the pattern lock over an app: its
+// background picture under the grid, at the device's two pixels per point. The finger moves
+// from dot 1 through 2 and 3 to 6 in steps of 10 points, one frame per step, as a window shows
+// them; lifting and touching down again at the end of a round is not timed.
 void BM_RenderFrame_PatternLock(benchmark::State& state)
 {
     GateDevice::shared();
@@ -248,8 +252,42 @@ void BM_RenderFrame_PatternLock(benchmark::State& state)
         return;
     }
     auto& window = *UIApplication::sharedApplication().keyWindow();
-    for (auto _ : state)
-        benchmark::DoNotOptimize(Renderer::render(window));
+    auto layout = circlLockLayout(window.bounds().size, UIScreen::mainScreen().bounds().size.height);
+    std::vector<CGPoint> path;
+    CGPoint from { layout.dots[0].midX(), layout.dots[0].midY() };
+    for (int dot : { 2, 3, 6 }) {
+        CGPoint to { layout.dots[dot - 1].midX(), layout.dots[dot - 1].midY() };
+        int steps = static_cast<int>(std::ceil(std::hypot(to.x - from.x, to.y - from.y) / 10));
+        for (int i = 1; i <= steps; ++i)
+            path.push_back({ from.x + (to.x - from.x) * i / steps, from.y + (to.y - from.y) * i / steps });
+        from = to;
+    }
+
+    Renderer renderer;
+    auto touchDown = [&] {
+        window.sendTouch(UITouchPhase::Began, { layout.dots[0].midX(), layout.dots[0].midY() });
+        renderer.renderFrame(window);
+    };
+    touchDown();
+    size_t step = 0;
+    double damaged = 0;
+    for (auto _ : state) {
+        if (step == path.size()) {
+            state.PauseTiming();
+            window.sendTouch(UITouchPhase::Ended, path.back());
+            renderer.renderFrame(window);
+            touchDown();
+            step = 0;
+            state.ResumeTiming();
+        }
+        window.sendTouch(UITouchPhase::Moved, path[step++]);
+        renderer.renderFrame(window);
+        for (auto& rect : renderer.damagedRects())
+            damaged += static_cast<double>(rect.width) * rect.height;
+    }
+    window.sendTouch(UITouchPhase::Ended, path[step > 0 ? step - 1 : 0]);
+    // Pixels redrawn per frame, of the 750 x 1334 screen.
+    state.counters["damaged_px"] = benchmark::Counter(damaged, benchmark::Counter::kAvgIterations);
     appear(*scene);
     scene->view()->removeFromSuperview();
 }

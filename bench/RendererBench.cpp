@@ -6,6 +6,7 @@
 #include "platform/ui/UIWindow.h"
 
 #include <benchmark/benchmark.h>
+#include <cairo.h>
 
 namespace {
 
@@ -74,6 +75,25 @@ void BM_RenderLockScreen(benchmark::State& state)
         benchmark::DoNotOptimize(Renderer::render(*window));
 }
 BENCHMARK(BM_RenderLockScreen)->Unit(benchmark::kMillisecond);
+
+// The least a frame can cost: one full-screen copy at 2x of a picture already drawn, as
+// presenting a cached surface takes.
+void BM_Floor_Blit(benchmark::State& state)
+{
+    auto cached = photo(750, 1334);
+    cairo_surface_t* screen = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 750, 1334);
+    cairo_t* cr = cairo_create(screen);
+    cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
+    for (auto _ : state) {
+        cairo_set_source_surface(cr, cached->cairoSurface(), 0, 0);
+        cairo_paint(cr);
+        cairo_surface_flush(screen);
+        benchmark::ClobberMemory();
+    }
+    cairo_destroy(cr);
+    cairo_surface_destroy(screen);
+}
+BENCHMARK(BM_Floor_Blit)->Unit(benchmark::kMicrosecond);
 
 void BM_DecodeJPEGPhoto(benchmark::State& state)
 {

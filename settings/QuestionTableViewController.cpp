@@ -16,6 +16,8 @@
 #include "shared/CirclLockViewController.h"
 #include "shared/SettingsStore.h"
 
+#include <algorithm>
+
 namespace {
 
 // The lock options table's sections, top to bottom, and the rows of the pattern lock's.
@@ -25,6 +27,13 @@ enum : long { MasterSwitch, MemoryUnlock, PatternLock, Biometric, count };
 namespace PatternRow {
 enum : long { Switch, SetPattern, Background, Preview, count };
 }
+
+// The memory-unlock row: the field's usual inset, the room kept after a longer title, the
+// row's right margin and its height (points).
+constexpr double fieldInset = 100;
+constexpr double fieldGap = 8;
+constexpr double rowMargin = 16;
+constexpr double rowHeight = 45;
 
 // What the memory-unlock field shows for the stored value: a text as it is, a number in decimal.
 std::string memoryUnlockText(const PlistValue* value)
@@ -110,6 +119,14 @@ std::shared_ptr<UITextField> QuestionTableViewController::saveLockTextField()
 
 long QuestionTableViewController::numberOfSectionsInTableView(UITableView*) { return Section::count; }
 
+CGRect QuestionTableViewController::memoryUnlockFieldFrame(double titleRight, double screenWidth)
+{
+    double x = std::max(fieldInset, titleRight + fieldGap);
+    double width = std::max(0.0, std::min(screenWidth / 2, screenWidth - rowMargin - x));
+    return CGRectMake(x, 0, width, rowHeight);
+}
+
+
 long QuestionTableViewController::numberOfRowsInSection(UITableView*, long section)
 {
     static constexpr long rows[Section::count] = { 1, 1, PatternRow::count, 1 };
@@ -147,7 +164,12 @@ std::shared_ptr<UITableViewCell> QuestionTableViewController::cellForRowAtIndexP
         cell->textLabel()->setText(localized("记忆解锁"));
         auto field = saveLockTextField();
         field->setText(memoryUnlockText(SettingsStore::valueForKey(store.get(), SettingsStore::saveLockTimeKey)));
-        field->setFrame(CGRectMake(100, 0, UIScreen::mainScreen().bounds().size.width / 2, 45));
+        double screenWidth = UIScreen::mainScreen().bounds().size.width;
+        // Lay the row out at its width now, to learn where its title ends.
+        cell->setFrame(CGRectMake(0, 0, screenWidth, rowHeight));
+        auto title = cell->textLabel();
+        double titleRight = title->frame().minX() + title->sizeThatFits(title->frame().size).width;
+        field->setFrame(memoryUnlockFieldFrame(titleRight, screenWidth));
         cell->addSubview(field);
         break;
     }

@@ -23,6 +23,10 @@ class QuestionTableViewController : public UIViewController,
 public:
     static constexpr const char* pictureDirectory = DevicePaths::pictureFolder;
     static constexpr const char* backgroundPicturePath = DevicePaths::backgroundPicture;
+    // Where the memory-unlock field sits on its row: 100 points in, or after the row's title
+    // when the title reaches further (titleRight: where the title ends), so that neither runs
+    // under the other. Half the screen wide, and never past the row's right margin.
+    static CGRect memoryUnlockFieldFrame(double titleRight, double screenWidth);
 
     void viewDidLoad() override;
 

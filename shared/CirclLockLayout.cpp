@@ -2,6 +2,7 @@
 
 #include "shared/TallScreen.h"
 
+#include <algorithm>
 #include <cmath>
 
 CirclLockLayout circlLockLayout(CGSize viewSize, double screenHeight)
@@ -36,4 +37,21 @@ std::vector<int> circlDotsOfPatternText(std::string_view patternText)
         if (c >= '1' && c <= '9')
             dots.push_back(c - '0');
     return dots;
+}
+
+CGRect circlLineDamage(const std::vector<CGPoint>& points, double lineWidth)
+{
+    if (points.empty())
+        return {};
+    double left = points.front().x, right = left, top = points.front().y, bottom = top;
+    for (auto& p : points) {
+        left = std::min(left, p.x);
+        right = std::max(right, p.x);
+        top = std::min(top, p.y);
+        bottom = std::max(bottom, p.y);
+    }
+    // Round joins and the cut end reach half the stroke past a point; one more for the
+    // antialiased edge.
+    double reach = lineWidth / 2 + 1;
+    return { { left - reach, top - reach }, { right - left + 2 * reach, bottom - top + 2 * reach } };
 }

@@ -21,6 +21,10 @@ struct CirclLockLayout {
 
 CirclLockLayout circlLockLayout(CGSize viewSize, double screenHeight);
 
+// What a change of the line covers: the box round the points it moved through (the ends of the
+// stretches drawn or wiped), as wide as the stroke reaches past them. Empty without points.
+CGRect circlLineDamage(const std::vector<CGPoint>& points, double lineWidth);
+
 // The dot numbers of a pattern text, in order. Characters other than "1" to "9" name no dot
 // and are skipped, so a text from outside the grid can never reach past the nine dots.
 std::vector<int> circlDotsOfPatternText(std::string_view patternText);

@@ -98,14 +98,23 @@ void CirclLockView::updatePositionWithTouches(const UITouchSet& touches)
 {
     if (touches.empty() || !touches.front())
         return;
+    // Only the line's last stretch moves: the segment from the last dot to the finger, before
+    // and after, and the segment to a dot just touched.
+    std::vector<CGPoint> moved;
+    if (!m_selectedCircleArray.empty())
+        moved = { m_nowPoint, m_selectedCircleArray.back()->center() };
     m_nowPoint = touches.front()->locationInView(this);
+    moved.push_back(m_nowPoint);
     // A dot enters a pattern once; dots the line merely crosses are not filled in.
     auto dot = btnContainsPoint(m_nowPoint);
     if (dot && !dot->isSelected()) {
         dot->setSelected(true);
         m_selectedCircleArray.push_back(dot);
+        moved.push_back(dot->center());
     }
-    setNeedsDisplay();
+    if (m_selectedCircleArray.empty())
+        return;
+    setNeedsDisplayInRect(circlLineDamage(moved, lineWidth));
 }
 
 void CirclLockView::touchesBegan(const UITouchSet& touches, const UIEvent*)

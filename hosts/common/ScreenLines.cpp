@@ -5,6 +5,7 @@
 #include "platform/ui/UIViewQuery.h"
 
 #include <cmath>
+#include <memory>
 #include <sstream>
 
 namespace {
@@ -112,7 +113,16 @@ HostReply draw(UIWindow& window, const std::vector<std::string>& words)
 
 HostReply snapshot(UIWindow& window, const std::string& path)
 {
-    if (!Renderer::writePNG(window, path))
+    // The screen as a device window receives it: one picture kept for the window, brought up
+    // to date by frames that redraw only what changed.
+    static std::unique_ptr<Renderer> renderer;
+    static std::weak_ptr<UIView> shown;
+    auto current = window.sharedFromThis();
+    if (!renderer || shown.lock() != current) {
+        renderer = std::make_unique<Renderer>();
+        shown = current;
+    }
+    if (!renderer->renderFrame(window) || !renderer->writeFramePNG(path))
         return HostReply::fail("cannot write " + path);
     return HostReply::ok();
 }

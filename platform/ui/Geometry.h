@@ -34,6 +34,23 @@ struct CGRect {
 };
 
 inline CGRect CGRectMake(double x, double y, double width, double height) { return { { x, y }, { width, height } }; }
+
+inline bool CGRectIsEmpty(const CGRect& r) { return !(r.size.width > 0 && r.size.height > 0); }
+// The smallest rectangle holding both; an empty one adds nothing.
+inline CGRect CGRectUnion(const CGRect& a, const CGRect& b)
+{
+    if (CGRectIsEmpty(a))
+        return b;
+    if (CGRectIsEmpty(b))
+        return a;
+    double x = std::min(a.minX(), b.minX()), y = std::min(a.minY(), b.minY());
+    return { { x, y }, { std::max(a.maxX(), b.maxX()) - x, std::max(a.maxY(), b.maxY()) - y } };
+}
+// Grown (negative: shrunk) by dx on the left and right and by dy on the top and bottom.
+inline CGRect CGRectInset(const CGRect& r, double dx, double dy)
+{
+    return { { r.origin.x + dx, r.origin.y + dy }, { r.size.width - 2 * dx, r.size.height - 2 * dy } };
+}
 inline CGPoint CGPointMake(double x, double y) { return { x, y }; }
 
 struct UIEdgeInsets {

@@ -9,10 +9,11 @@ UIFont UIFont::boldSystemFontOfSize(double size) { return { std::max(0.0, size),
 
 std::string UIFont::fontDescription() const
 {
-    // A family list: the first face that has a glyph draws it. WenQuanYi has Latin and CJK
-    // glyphs of one design, near enough to a phone's system face.
-    char buffer[128];
-    std::snprintf(buffer, sizeof buffer, "WenQuanYi Micro Hei,Noto Sans CJK SC,DejaVu Sans,Sans%s %gpx",
+    // A family list, Latin face first: each character is drawn by the first face that has it,
+    // so Latin text (and the ellipsis) comes in a Latin sans-serif as on a phone, and CJK text
+    // falls back to the CJK face.
+    char buffer[160];
+    std::snprintf(buffer, sizeof buffer, "Liberation Sans,WenQuanYi Micro Hei,Noto Sans CJK SC,DejaVu Sans,Sans%s %gpx",
         bold ? " Bold" : "", pointSize);
     return buffer;
 }

@@ -2,8 +2,8 @@
 
 #include <string>
 
-// A font is a size and a weight of the system face; the renderer picks a face that has every
-// glyph (CJK included).
+// A font is a size and a weight of the system face; the renderer draws Latin text in a Latin
+// face and CJK text in a CJK face.
 struct UIFont {
     double pointSize { 17 };
     bool bold { false };

@@ -12,6 +12,10 @@ namespace {
 constexpr double sideMargin = 16;
 constexpr double backChevronWidth = 26;
 constexpr double titleFontSize = 17;
+// The least space between the title and a button beside it.
+constexpr double titleGap = 8;
+// What a back button says when the screen's own title does not fit beside the bar's title.
+constexpr const char* shortBackTitle = "Back";
 const UIColor barColor = UIColor::colorWithRGBA(0.97, 0.97, 0.97, 1);
 const UIColor hairlineColor = UIColor::colorWithRGBA(0.7, 0.7, 0.72, 1);
 
@@ -186,7 +190,8 @@ void UINavigationBar::setItems(std::vector<UINavigationItem*> items, std::vector
     bool showsBack = items.size() > 1 && !left && !top->hidesBackButton();
     if (showsBack) {
         std::string back = titleOf(items.size() - 2);
-        m_backButton->setTitle(back.empty() ? "Back" : back);
+        m_backTitle = back.empty() ? shortBackTitle : back;
+        m_backButton->setTitle(m_backTitle);
     }
     m_backButton->setHidden(!showsBack);
     layoutSubviews();
@@ -219,15 +224,24 @@ void UINavigationBar::layoutSubviews()
             rightEdge = x;
     };
     if (!m_backButton->isHidden()) {
+        // As on a phone, the back button gives way before the title is cut: the screen's own
+        // title, else "Back", else the chevron alone.
+        NSTextAttributes text = m_titleLabel->textAttributes();
+        double titleWidth = NSStringBoundingSize(m_titleLabel->text(), { 1000, 0 }, text).width;
+        double room = b.size.width / 2 - titleWidth / 2 - titleGap;
+        for (std::string candidate : { m_backTitle, std::string(shortBackTitle), std::string() }) {
+            m_backButton->setTitle(candidate);
+            if (m_backButton->sizeThatFits({}).width <= room)
+                break;
+        }
         CGSize size = m_backButton->sizeThatFits({});
-        size.width = std::min(size.width, b.size.width / 3);
         m_backButton->setFrame({ { 0, 0 }, size });
         leftEdge = size.width;
     }
     place(m_leftView, true);
     place(m_rightView, false);
     // The title stays centred on the bar: it gets the width both sides leave free.
-    double half = std::max(0.0, std::min(b.size.width / 2 - leftEdge, rightEdge - b.size.width / 2) - 8);
+    double half = std::max(0.0, std::min(b.size.width / 2 - leftEdge, rightEdge - b.size.width / 2) - titleGap);
     m_titleLabel->setFrame({ { b.size.width / 2 - half, 0 }, { 2 * half, height } });
 }
 

@@ -69,6 +69,8 @@ private:
 
     std::shared_ptr<UILabel> m_titleLabel;
     std::shared_ptr<UIButton> m_backButton;
+    // The title of the screen below, which the back button shows when it fits.
+    std::string m_backTitle;
     std::shared_ptr<UIView> m_rightView;
     std::shared_ptr<UIView> m_leftView;
     std::shared_ptr<UIView> m_background;

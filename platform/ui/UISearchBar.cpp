@@ -218,7 +218,7 @@ void UISearchBar::drawRect(CGContextRef context, CGRect)
     CGRect area { { field.minX() + 30, field.minY() }, { std::max(0.0, field.size.width - 36), field.size.height } };
     CGSize size = NSStringBoundingSize(shown, area.size, text);
     NSStringDrawInRect(context, shown, { { area.minX(), area.midY() - size.height / 2 }, { area.size.width, size.height } }, text);
-    if (isFirstResponder()) {
+    if (UIResponderChain::showsCaret(*this)) {
         double caretX = area.minX() + (m_text.empty() ? 0 : std::min(size.width, area.size.width)) + 1;
         CGContextSetFillColorWithColor(context, m_tintColor.value_or(UIColor::systemBlueColor()));
         CGContextFillRect(context, { { caretX, area.midY() - 10 }, { 2, 20 } });

@@ -1,6 +1,9 @@
 #include "platform/ui/UITextField.h"
 
 #include "platform/ui/CGContext.h"
+#include "platform/ui/UIApplication.h"
+#include "platform/ui/UIViewController.h"
+#include "platform/ui/UIWindow.h"
 
 namespace {
 
@@ -40,6 +43,29 @@ void setFirstResponder(const std::shared_ptr<UIView>& view, std::function<void()
 }
 
 void clear() { currentResponder() = {}; }
+
+bool showsCaret(const UIView& view)
+{
+    if (firstResponder().get() != &view)
+        return false;
+    // A presented screen (an alert, a sheet) covers the keyboard's owner: the caret is not
+    // shown until it goes.
+    auto window = UIApplication::sharedApplication().keyWindow();
+    if (!window || !view.isDescendantOfView(window.get()))
+        return true;
+    auto top = window->rootViewController();
+    if (!top)
+        return true;
+    while (auto presented = top->presentedViewController())
+        top = presented;
+    return !top->isViewLoaded() || view.isDescendantOfView(top->view().get());
+}
+
+void coverChanged()
+{
+    if (auto view = firstResponder())
+        view->setNeedsDisplay();
+}
 
 void resignCurrent()
 {
@@ -196,7 +222,7 @@ void UITextField::drawRect(CGContextRef context, CGRect)
     CGRect area { { inset, 0 }, { std::max(0.0, b.size.width - 2 * inset), b.size.height } };
     CGSize size = NSStringBoundingSize(shown, area.size, attributes);
     NSStringDrawInRect(context, shown, { { area.minX(), (b.size.height - size.height) / 2 }, { area.size.width, size.height } }, attributes);
-    if (isFirstResponder()) {
+    if (UIResponderChain::showsCaret(*this)) {
         // The caret after the text.
         double caretX = area.minX() + (m_text.empty() ? 0 : std::min(area.size.width, size.width)) + 1;
         if (!m_text.empty() && m_attributes.alignment != NSTextAlignment::Left && m_attributes.alignment != NSTextAlignment::Natural)

@@ -65,6 +65,10 @@ std::shared_ptr<UIView> firstResponder();
 // resign is how the view ends its editing when another one takes the keyboard.
 void setFirstResponder(const std::shared_ptr<UIView>&, std::function<void()> resign);
 void clear();
+// Whether the view shows the caret: it holds the keyboard and no presented screen covers it.
+bool showsCaret(const UIView&);
+// A screen was presented or dismissed: the keyboard's owner draws its caret again.
+void coverChanged();
 // Ends editing of whoever holds the keyboard (endEditing: on the window).
 void resignCurrent();
 }

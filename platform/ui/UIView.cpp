@@ -30,8 +30,12 @@ std::shared_ptr<UIView> UIView::superview() const
 
 void UIView::setFrame(CGRect frame)
 {
+    if (frame == m_frame)
+        return;
     bool resized = frame.size != m_frame.size;
+    invalidateExtentInSuperview();
     m_frame = frame;
+    invalidateExtentInSuperview();
     if (resized) {
         setNeedsDisplay();
         layoutSubviews();
@@ -40,13 +44,65 @@ void UIView::setFrame(CGRect frame)
 
 void UIView::setBoundsOrigin(CGPoint origin)
 {
+    if (origin == m_boundsOrigin)
+        return;
+    // Subviews that reach out of an unclipped view move with the content.
+    invalidateExtentInSuperview();
     m_boundsOrigin = origin;
+    invalidateExtentInSuperview();
     setNeedsDisplay();
 }
 
 void UIView::setCenter(CGPoint center)
 {
-    m_frame.origin = { center.x - m_frame.size.width / 2, center.y - m_frame.size.height / 2 };
+    setFrame({ { center.x - m_frame.size.width / 2, center.y - m_frame.size.height / 2 }, m_frame.size });
+}
+
+void UIView::setNeedsDisplayInRect(CGRect rect)
+{
+    m_needsDisplay = true;
+    m_dirtyRect = CGRectUnion(m_dirtyRect, rect);
+    markSubtreeChanged();
+}
+
+void UIView::markSubtreeChanged()
+{
+    for (UIView* v = this; v; v = v->m_superview)
+        v->m_subtreeNeedsDisplay = true;
+}
+
+void UIView::didDisplaySubtree()
+{
+    if (!m_subtreeNeedsDisplay)
+        return;
+    m_subtreeNeedsDisplay = false;
+    didDisplay();
+    for (auto& child : m_subviews)
+        child->didDisplaySubtree();
+}
+
+CGRect UIView::visibleExtent() const
+{
+    CGRect extent = m_frame;
+    if (m_clipsToBounds)
+        return extent;
+    for (auto& child : m_subviews) {
+        CGRect inChild = child->visibleExtent();
+        inChild.origin.x += m_frame.origin.x - m_boundsOrigin.x;
+        inChild.origin.y += m_frame.origin.y - m_boundsOrigin.y;
+        extent = CGRectUnion(extent, inChild);
+    }
+    return extent;
+}
+
+void UIView::invalidateExtentInSuperview()
+{
+    if (m_superview)
+        m_superview->setNeedsDisplayInRect(visibleExtent());
+    // The subtree is drawn afresh wherever it lands.
+    markSubtreeChanged();
+    m_needsDisplay = true;
+    m_dirtyRect = CGRectUnion(m_dirtyRect, bounds());
 }
 
 void UIView::setContentMode(UIViewContentMode mode)
@@ -100,15 +156,18 @@ void UIView::insertSubview(std::shared_ptr<UIView> view, size_t atIndex)
     auto keep = view;
     view->removeFromSuperview();
     view->m_superview = this;
+    UIView* added = view.get();
     m_subviews.insert(m_subviews.begin() + static_cast<long>(std::min(atIndex, m_subviews.size())), std::move(view));
+    added->invalidateExtentInSuperview();
 }
 
 void UIView::removeFromSuperview()
 {
     UIView* parent = m_superview;
-    m_superview = nullptr;
     if (!parent)
         return;
+    invalidateExtentInSuperview();
+    m_superview = nullptr;
     // The superview may hold the only reference.
     auto keepAlive = weak_from_this().lock();
     std::erase_if(parent->m_subviews, [this](auto& v) { return v.get() == this; });
@@ -120,6 +179,7 @@ void UIView::bringSubviewToFront(const std::shared_ptr<UIView>& view)
     if (it == m_subviews.end())
         return;
     std::rotate(it, it + 1, m_subviews.end());
+    view->invalidateExtentInSuperview();
 }
 
 bool UIView::isDescendantOfView(const UIView* ancestor) const
@@ -132,14 +192,19 @@ bool UIView::isDescendantOfView(const UIView* ancestor) const
 
 void UIView::setHidden(bool hidden)
 {
+    if (hidden == m_hidden)
+        return;
     m_hidden = hidden;
-    setNeedsDisplay();
+    invalidateExtentInSuperview();
 }
 
 void UIView::setAlpha(double alpha)
 {
-    m_alpha = std::clamp(alpha, 0.0, 1.0);
-    setNeedsDisplay();
+    alpha = std::clamp(alpha, 0.0, 1.0);
+    if (alpha == m_alpha)
+        return;
+    m_alpha = alpha;
+    invalidateExtentInSuperview();
 }
 void UIView::setBackgroundColor(std::optional<UIColor> color)
 {
@@ -148,8 +213,13 @@ void UIView::setBackgroundColor(std::optional<UIColor> color)
 }
 void UIView::setClipsToBounds(bool clips)
 {
+    if (clips == m_clipsToBounds)
+        return;
+    // Unclipped, the subviews may cover more than the frame: redraw the larger of the two.
+    if (!clips)
+        m_clipsToBounds = clips;
+    invalidateExtentInSuperview();
     m_clipsToBounds = clips;
-    setNeedsDisplay();
 }
 
 CGPoint UIView::convertPointToView(CGPoint point, const UIView* view) const

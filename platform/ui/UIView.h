@@ -81,14 +81,36 @@ public:
     std::shared_ptr<UIView> viewWithTag(long tag);
     // The window the view is in, or nullptr when it is not on one.
     UIView* window() const;
-    CALayer& layer() { return m_layer; }
+    // Whoever may change the layer's look gets a redraw of the view.
+    CALayer& layer()
+    {
+        setNeedsDisplay();
+        return m_layer;
+    }
     const CALayer& layer() const { return m_layer; }
 
-    void setNeedsDisplay() { m_needsDisplay = true; }
+    // Asks for the view's content to be drawn again at the next frame: all of it, or only the
+    // part given (bounds coordinates). A frame redraws only what was asked for.
+    void setNeedsDisplay() { setNeedsDisplayInRect(bounds()); }
+    void setNeedsDisplayInRect(CGRect);
     bool needsDisplay() const { return m_needsDisplay; }
+    // What was asked for since the view was last drawn (bounds coordinates).
+    CGRect dirtyRect() const { return m_dirtyRect; }
+    // Whether the view or anything in its subtree asked for a redraw or moved since the last
+    // frame; a subtree that did not is still, and a frame may reuse its pixels.
+    bool subtreeNeedsDisplay() const { return m_subtreeNeedsDisplay; }
     // The view's own content, drawn below its subviews, in its own coordinates.
     virtual void drawRect(CGContextRef, CGRect) { }
-    void didDisplay() { m_needsDisplay = false; }
+    void didDisplay()
+    {
+        m_needsDisplay = false;
+        m_dirtyRect = {};
+    }
+    // The frame has taken in every change of the subtree: clears what it asked for.
+    void didDisplaySubtree();
+    // What the subtree may cover, in the superview's coordinates: the frame, and the parts of
+    // subviews that reach out of it when the view does not clip them.
+    CGRect visibleExtent() const;
 
     // The size that fits the view's content; by default its current size.
     virtual CGSize sizeThatFits(CGSize) const { return m_frame.size; }
@@ -126,6 +148,11 @@ protected:
     virtual bool isWindow() const { return false; }
 
 private:
+    // What the view covers must be drawn again: it appears, goes, moves or changes its look as
+    // a whole. The superview redraws that area, so whatever was under it shows again.
+    void invalidateExtentInSuperview();
+    void markSubtreeChanged();
+
     CGRect m_frame;
     CGPoint m_boundsOrigin;
     // Not owning, as in UIKit, and a plain pointer so that a view can add subviews while it is
@@ -144,5 +171,7 @@ private:
     bool m_clipsToBounds { false };
     bool m_userInteractionEnabled { true };
     bool m_needsDisplay { true };
+    bool m_subtreeNeedsDisplay { true };
+    CGRect m_dirtyRect;
     bool m_needsLayout { false };
 };

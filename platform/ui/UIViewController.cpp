@@ -4,6 +4,7 @@
 #include "platform/ui/UILayout.h"
 #include "platform/ui/UINavigationController.h"
 #include "platform/ui/UIScreen.h"
+#include "platform/ui/UITextField.h"
 #include "platform/ui/UIWindow.h"
 
 #include <algorithm>
@@ -136,6 +137,7 @@ void UIViewController::presentViewController(std::shared_ptr<UIViewController> c
     controller->viewDidAppear(animated);
     if (covers)
         presenter->viewDidDisappear(animated);
+    UIResponderChain::coverChanged();
     if (completion)
         completion();
 }
@@ -157,6 +159,7 @@ void UIViewController::dismissPresented(bool animated)
     presented->viewDidDisappear(animated);
     if (covers)
         viewDidAppear(animated);
+    UIResponderChain::coverChanged();
 }
 
 void UIViewController::dismissViewControllerAnimated(bool animated, std::function<void()> completion)

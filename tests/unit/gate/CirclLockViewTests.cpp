@@ -1,4 +1,5 @@
 #include "tests/unit/LockScreenFixture.h"
+#include "tests/unit/PixelDifference.h"
 
 #include "shared/CirclLockView.h"
 #include "shared/CirclLockViewController.h"
@@ -109,6 +110,30 @@ TEST_F(CirclLockViewTest, TheLineRunsThroughTheDotsToTheFinger)
     EXPECT_EQ(grid->nowPoint(), CGPointMake(300, 600));
     window->sendTouch(UITouchPhase::Ended, { 300, 600 });
     EXPECT_EQ(drawn, "15");
+}
+
+// A window shows every step of the finger: each frame redraws the line's last stretch and the
+// dot just touched, not the screen, and still draws what a whole redraw draws.
+TEST_F(CirclLockViewTest, AFrameWhileTheFingerMovesRedrawsOnlyTheLinesLastStretch)
+{
+    Renderer renderer;
+    ASSERT_TRUE(renderer.renderFrame(*window));
+    window->sendTouch(UITouchPhase::Began, centre(1));
+    renderer.renderFrame(*window);
+    const long screen = 750L * 1334;
+    for (int dot : { 2, 5 }) {
+        CGPoint from = grid->nowPoint(), to = centre(dot);
+        for (int i = 1; i <= 12; ++i) {
+            window->sendTouch(UITouchPhase::Moved, { from.x + (to.x - from.x) * i / 12, from.y + (to.y - from.y) * i / 12 });
+            ASSERT_TRUE(renderer.renderFrame(*window));
+            EXPECT_LT(damagedPixels(renderer), screen / 10) << "towards dot " << dot << ", step " << i;
+        }
+    }
+    EXPECT_EQ(grid->selectedCircleArray().size(), 3u);
+    EXPECT_EQ(differingPixels(*renderer.frameImage(), *Renderer::render(*window)), 0);
+    window->sendTouch(UITouchPhase::Ended, centre(5));
+    ASSERT_TRUE(renderer.renderFrame(*window));
+    EXPECT_EQ(differingPixels(*renderer.frameImage(), *Renderer::render(*window)), 0) << "the line and the dots are gone";
 }
 
 TEST_F(CirclLockViewTest, ErrorDisplayShowsTheDotsForOneSecond)

@@ -1,3 +1,4 @@
+#include "platform/ui/NSStringDrawing.h"
 #include "platform/ui/UIAlertController.h"
 #include "platform/ui/UIApplication.h"
 #include "platform/ui/UILayout.h"
@@ -279,6 +280,75 @@ TEST_F(Navigation, TablesUnderTheBarStartBelowIt)
     navigation->setNavigationBarHidden(true);
     UILayout::layoutTree(*window);
     EXPECT_EQ(table->adjustedContentInset().top, UILayout::safeTopInWindow());
+}
+
+TEST_F(Navigation, ANarrowBarShortensTheBackButtonBeforeItCutsTheTitle)
+{
+    const struct {
+        const char* name;
+        double width;
+        std::string title;
+        std::string backShows;
+    } cases[] = {
+        { "room for the screen below's title", 375, "Chose Lock Style", "Quillmoor" },
+        { "a 320-point screen says Back instead", 320, "Chose Lock Style", "Back" },
+        { "a long title leaves the chevron alone", 320, "Memory unlock time, seconds", "" },
+    };
+    CGRect screen = window->frame();
+    for (auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        window->setFrame(CGRectMake(0, 0, c.width, 568));
+        auto root = std::make_shared<UIViewController>();
+        root->setTitle("Quillmoor");
+        auto navigation = std::make_shared<UINavigationController>(root);
+        window->setRootViewController(navigation);
+        auto next = std::make_shared<UIViewController>();
+        next->setTitle(c.title);
+        next->navigationItem().setRightBarButtonItem(std::make_shared<UIBarButtonItem>(UIBarButtonSystemItem::Save, [] { }));
+        navigation->pushViewController(next, false);
+        UILayout::layoutTree(*window);
+
+        auto bar = navigation->navigationBar();
+        auto back = bar->backButton();
+        ASSERT_NE(back, nullptr);
+        EXPECT_EQ(back->currentTitle().value_or(""), c.backShows);
+        auto label = bar->titleLabel();
+        EXPECT_LE(back->frame().maxX(), label->frame().minX());
+        if (c.backShows.empty())
+            continue;
+        double titleWidth = NSStringBoundingSize(c.title, { 1000, 0 }, label->textAttributes()).width;
+        EXPECT_GE(label->frame().size.width, titleWidth) << "the title is not cut";
+        EXPECT_DOUBLE_EQ(label->frame().midX(), c.width / 2) << "and stays centred";
+    }
+    window->setFrame(screen);
+}
+
+using Caret = WindowFixture;
+
+TEST_F(Caret, ShowsOnlyInTheFirstResponderAndNotUnderAnAlert)
+{
+    auto screen = std::make_shared<UIViewController>();
+    window->setRootViewController(screen);
+    auto field = std::make_shared<UITextField>(CGRectMake(10, 100, 200, 30));
+    auto other = std::make_shared<UITextField>(CGRectMake(10, 140, 200, 30));
+    screen->view()->addSubview(field);
+    screen->view()->addSubview(other);
+    ASSERT_TRUE(field->becomeFirstResponder());
+    EXPECT_TRUE(UIResponderChain::showsCaret(*field));
+    EXPECT_FALSE(UIResponderChain::showsCaret(*other));
+
+    field->didDisplay();
+    auto alert = UIAlertController::alertControllerWithTitle("Saved", std::nullopt, UIAlertControllerStyle::Alert);
+    alert->addAction(UIAlertAction::actionWithTitle("OK", UIAlertActionStyle::Default));
+    screen->presentViewController(alert, false);
+    EXPECT_TRUE(field->isFirstResponder());
+    EXPECT_FALSE(UIResponderChain::showsCaret(*field)) << "the alert covers it";
+    EXPECT_TRUE(field->needsDisplay()) << "the next frame takes the caret away";
+
+    field->didDisplay();
+    alert->dismissViewControllerAnimated(false);
+    EXPECT_TRUE(UIResponderChain::showsCaret(*field));
+    EXPECT_TRUE(field->needsDisplay());
 }
 
 }

@@ -67,4 +67,23 @@ TEST(BackgroundPick, APickWithoutAnEncodablePictureKeepsTheOldBackground)
     EXPECT_EQ(written->size(), (CGSize { 4, 4 }));
 }
 
+// The memory-unlock field keeps its 100-point inset unless the row's title reaches past it.
+TEST(MemoryUnlockField, StartsAfterATitleLongerThanItsInset)
+{
+    const struct {
+        const char* name;
+        double titleRight;
+        double screenWidth;
+        CGRect frame;
+    } cases[] = {
+        { "a short title keeps the inset", 60, 375, CGRectMake(100, 0, 187.5, 45) },
+        { "a title ending just before the inset keeps it", 92, 375, CGRectMake(100, 0, 187.5, 45) },
+        { "a longer title moves the field after it", 139, 375, CGRectMake(147, 0, 187.5, 45) },
+        { "on a narrow screen the field stops at the row's margin", 139, 320, CGRectMake(147, 0, 157, 45) },
+        { "a title filling the row leaves the field no width", 330, 320, CGRectMake(338, 0, 0, 45) },
+    };
+    for (auto& c : cases)
+        EXPECT_EQ(QuestionTableViewController::memoryUnlockFieldFrame(c.titleRight, c.screenWidth), c.frame) << c.name;
+}
+
 }
