@@ -45,6 +45,16 @@ std::string fileSafe(std::string_view name)
 
 std::string fifoPrefix(std::string_view name) { return fileSafe(name) + "@"; }
 
+void callObservers(const std::string& name)
+{
+    auto found = names().find(name);
+    if (found == names().end())
+        return;
+    auto observers = found->second.observers;
+    for (auto& o : observers)
+        o.callback(CFNotificationCenterGetDarwinNotifyCenter(), const_cast<void*>(o.observer), name.c_str(), nullptr, nullptr);
+}
+
 void deliver(const std::string& name)
 {
     auto& state = names()[name];
@@ -52,12 +62,9 @@ void deliver(const std::string& name)
     bool any = false;
     while (::read(state.readFd, buffer, sizeof buffer) > 0)
         any = true;
-    if (!any)
-        return;
     // Posts that arrive together coalesce into one delivery, as on the device.
-    auto observers = state.observers;
-    for (auto& o : observers)
-        o.callback(CFNotificationCenterGetDarwinNotifyCenter(), const_cast<void*>(o.observer), name.c_str(), nullptr, nullptr);
+    if (any)
+        callObservers(name);
 }
 
 }
@@ -118,4 +125,10 @@ void CFNotificationCenterPostNotification(CFNotificationCenterRef, CFStringRef n
         ::close(fd);
     }
     ::closedir(dir);
+}
+
+void NotifyCenter::deliverInProcess(CFStringRef name)
+{
+    if (name)
+        callObservers(name);
 }

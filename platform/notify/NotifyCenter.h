@@ -29,4 +29,7 @@ void CFNotificationCenterPostNotification(CFNotificationCenterRef, CFStringRef n
 namespace NotifyCenter {
 // The device folder that holds the observers' FIFOs.
 inline constexpr const char* folder = "/var/run/notifyd";
+// Test hook: calls this process's observers of the name at once, as the delivery of a post
+// would, without the FIFOs (fuzz targets post thousands of times a second).
+void deliverInProcess(CFStringRef name);
 }

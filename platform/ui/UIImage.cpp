@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cairo.h>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <gdk-pixbuf/gdk-pixbuf.h>
 
@@ -12,6 +13,46 @@ namespace {
 
 // cairo's limit on an image surface side.
 constexpr int maxSide = 32767;
+// A picture that would take more than this decoded (four bytes a pixel) is refused before
+// it is decoded: a few bytes of a hostile file can claim any size.
+constexpr std::int64_t maxPixels = 8192 * 8192;
+
+// The loader for the picture's format, by its first bytes, or nullptr for a format that is not
+// read: only the formats that photos and the system's own pictures come in, so that the
+// decoders of every other format gdk-pixbuf knows (icons, cursors, X bitmaps, ...) never see
+// a hostile file.
+const char* loaderType(std::string_view bytes)
+{
+    if (bytes.starts_with("\x89PNG\r\n\x1a\n"))
+        return "png";
+    if (bytes.starts_with("\xFF\xD8\xFF"))
+        return "jpeg";
+    if (bytes.starts_with("GIF87a") || bytes.starts_with("GIF89a"))
+        return "gif";
+    if (bytes.starts_with("II*") || bytes.starts_with(std::string_view("MM\0*", 4)))
+        return "tiff";
+    if (bytes.starts_with("BM") && bytes.size() >= 18) {
+        // The BMP decoder makes room for as many header bytes as the header says it has: only
+        // the header sizes that exist, within the file, are let through.
+        std::uint32_t headerSize = 0;
+        for (int i = 0; i < 4; ++i)
+            headerSize |= static_cast<std::uint32_t>(static_cast<unsigned char>(bytes[14 + i])) << (8 * i);
+        bool known = headerSize == 12 || headerSize == 16 || headerSize == 40 || headerSize == 52 || headerSize == 56
+            || headerSize == 64 || headerSize == 108 || headerSize == 124;
+        return known && 14 + headerSize <= bytes.size() ? "bmp" : nullptr;
+    }
+    return nullptr;
+}
+
+// Called by the loader once the header has told the size: too large a picture ends the
+// load there, as a size of 0 x 0 makes the decoders stop, so its pixels are never allocated.
+void refuseTooLarge(GdkPixbufLoader* loader, int width, int height, gpointer tooLarge)
+{
+    if (width > 0 && height > 0 && width <= maxSide && height <= maxSide && static_cast<std::int64_t>(width) * height <= maxPixels)
+        return;
+    *static_cast<bool*>(tooLarge) = true;
+    gdk_pixbuf_loader_set_size(loader, 0, 0);
+}
 
 std::shared_ptr<UIImage> imageFromPixbuf(GdkPixbuf* pixbuf, double scale)
 {
@@ -138,7 +179,14 @@ std::shared_ptr<UIImage> UIImage::imageWithData(std::string_view bytes, double s
 {
     if (bytes.empty())
         return nullptr;
-    GdkPixbufLoader* loader = gdk_pixbuf_loader_new();
+    const char* type = loaderType(bytes);
+    if (!type)
+        return nullptr;
+    GdkPixbufLoader* loader = gdk_pixbuf_loader_new_with_type(type, nullptr);
+    if (!loader)
+        return nullptr;
+    bool tooLarge = false;
+    g_signal_connect(loader, "size-prepared", G_CALLBACK(refuseTooLarge), &tooLarge);
     GError* error = nullptr;
     bool ok = gdk_pixbuf_loader_write(loader, reinterpret_cast<const guchar*>(bytes.data()), bytes.size(), &error);
     if (error) {
@@ -150,7 +198,7 @@ std::shared_ptr<UIImage> UIImage::imageWithData(std::string_view bytes, double s
     if (error)
         g_error_free(error);
     std::shared_ptr<UIImage> image;
-    GdkPixbuf* pixbuf = ok && closed ? gdk_pixbuf_loader_get_pixbuf(loader) : nullptr;
+    GdkPixbuf* pixbuf = ok && closed && !tooLarge ? gdk_pixbuf_loader_get_pixbuf(loader) : nullptr;
     if (pixbuf) {
         // A photo's camera orientation is part of the picture, as UIKit shows it.
         GdkPixbuf* oriented = gdk_pixbuf_apply_embedded_orientation(pixbuf);
