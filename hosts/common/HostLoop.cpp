@@ -104,6 +104,8 @@ HostReply writeFault(const std::vector<std::string>& words)
     return HostReply::ok();
 }
 
+}
+
 HostReply handleLine(const HostDefinition& host, std::string_view line)
 {
     auto split = ControlLine::split(line);
@@ -127,8 +129,6 @@ HostReply handleLine(const HostDefinition& host, std::string_view line)
     } catch (const std::exception& error) {
         return HostReply::fail(std::string("error: ") + error.what());
     }
-}
-
 }
 
 int runHost(int argc, char** argv, const HostDefinition& host)
