@@ -5,7 +5,6 @@
 
 #include <algorithm>
 #include <array>
-#include <cctype>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
@@ -460,8 +459,9 @@ std::optional<PlistValue> readWithLibplist(std::string_view bytes, void (*reader
 
 bool isBinary(std::string_view bytes) { return bytes.substr(0, 8) == "bplist00"; }
 
-// XML begins with a tag (`<?xml`, `<!DOCTYPE`, `<plist`) or a UTF-16 byte order mark; the old
-// text form with anything else, data in angle brackets (`<0fbd>`) included.
+// XML begins with a UTF-16 byte order mark or, after white space, with `<?xml`, `<!DOCTYPE`
+// or `<plist`; the old text form with anything else, data in angle brackets (`<0fbd>`)
+// included. Neither form can read what the other is given.
 bool isXML(std::string_view bytes)
 {
     if (bytes.starts_with("\xFE\xFF") || bytes.starts_with("\xFF\xFE"))
@@ -470,10 +470,7 @@ bool isXML(std::string_view bytes)
         bytes.remove_prefix(3);
     while (!bytes.empty() && isSpace(bytes.front()))
         bytes.remove_prefix(1);
-    if (bytes.size() < 2 || bytes[0] != '<')
-        return false;
-    char next = bytes[1];
-    return !(std::isxdigit(static_cast<unsigned char>(next)) || isSpace(next) || next == '>');
+    return bytes.starts_with("<?") || bytes.starts_with("<!") || bytes.starts_with("<plist");
 }
 
 // A binary property list is a graph of objects that refer to each other by index. libplist

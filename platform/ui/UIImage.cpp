@@ -32,14 +32,20 @@ const char* loaderType(std::string_view bytes)
     if (bytes.starts_with("II*") || bytes.starts_with(std::string_view("MM\0*", 4)))
         return "tiff";
     if (bytes.starts_with("BM") && bytes.size() >= 18) {
-        // The BMP decoder makes room for as many header bytes as the header says it has: only
-        // the header sizes that exist, within the file, are let through.
-        std::uint32_t headerSize = 0;
-        for (int i = 0; i < 4; ++i)
-            headerSize |= static_cast<std::uint32_t>(static_cast<unsigned char>(bytes[14 + i])) << (8 * i);
+        // The BMP decoder makes room for as many header bytes and palette colours as the header
+        // says there are: only header sizes that exist, a palette of at most 256 colours and
+        // pixels that start within the file are let through.
+        auto field = [&](size_t offset) {
+            std::uint32_t value = 0;
+            for (size_t i = 0; i < 4 && offset + i < bytes.size(); ++i)
+                value |= static_cast<std::uint32_t>(static_cast<unsigned char>(bytes[offset + i])) << (8 * i);
+            return value;
+        };
+        std::uint32_t headerSize = field(14);
         bool known = headerSize == 12 || headerSize == 16 || headerSize == 40 || headerSize == 52 || headerSize == 56
             || headerSize == 64 || headerSize == 108 || headerSize == 124;
-        return known && 14 + headerSize <= bytes.size() ? "bmp" : nullptr;
+        bool fits = known && 14 + headerSize <= bytes.size() && field(10) <= bytes.size();
+        return fits && (headerSize < 40 || field(46) <= 256) ? "bmp" : nullptr;
     }
     return nullptr;
 }
