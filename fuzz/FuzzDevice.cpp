@@ -1,9 +1,13 @@
 #include "fuzz/FuzzDevice.h"
 
 #include "platform/foundation/FileSystem.h"
+#include "platform/foundation/PropertyList.h"
+#include "platform/foundation/SystemLog.h"
 
 #include <cstdio>
+#include <fcntl.h>
 #include <filesystem>
+#include <unistd.h>
 
 namespace FuzzDevice {
 
@@ -21,10 +25,28 @@ const std::string& root()
             std::filesystem::remove_all(DeviceRoot::path(), ignored);
         });
         DeviceRoot::setPath(folder);
+        SystemLog::setSink([](std::string_view) { });
         FileSystem::createDirectory("/var/mobile/Library/Preferences", true);
         return folder;
     }();
     return path;
+}
+
+void put(std::string_view devicePath, std::string_view bytes)
+{
+    std::string path = DeviceRoot::map(devicePath);
+    int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    bool written = fd >= 0 && ::write(fd, bytes.data(), bytes.size()) == static_cast<ssize_t>(bytes.size());
+    if (fd >= 0)
+        ::close(fd);
+    if (!written)
+        fail("cannot write " + path);
+}
+
+void remove(std::string_view devicePath)
+{
+    ::unlink(DeviceRoot::map(devicePath).c_str());
+    PropertyList::dictionaryWithContentsOfFile(devicePath);
 }
 
 void fail(const std::string& what)

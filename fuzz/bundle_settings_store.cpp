@@ -63,11 +63,7 @@ std::optional<PlistDictionary> storeNow()
 
 bool writable(const std::optional<PlistDictionary>& store) { return !store || PropertyList::isWritableAsXML(PlistValue(*store)); }
 
-void writeStore(std::string_view bytes)
-{
-    if (!FileSystem::writeFileAtomically(storePath, bytes))
-        FuzzDevice::fail("cannot write the settings store");
-}
+void writeStore(std::string_view bytes) { FuzzDevice::put(storePath, bytes); }
 
 }
 
@@ -75,6 +71,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 {
     static bool ready = [] {
         FuzzDevice::root();
+        FileSystem::createDirectory("/var/mobile/Library/Caches", true);
         UIApplication::sharedApplication().keyWindow()->setFrame(UIScreen::mainScreen().bounds());
         return true;
     }();
@@ -138,9 +135,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                     apps.push_back(key);
         for (size_t i = 0; i < apps.size(); ++i)
             registry.push_back(PlistDictionary { { "applicationIdentifier", apps[i] }, { "localizedName", "App " + std::to_string(i) } });
-        if (!FileSystem::createDirectory("/var/mobile/Library/Caches", true)
-            || !FileSystem::writeFileAtomically(LSApplicationWorkspace::registryPath, PropertyList::serializeXML(PlistValue(registry))))
-            FuzzDevice::fail("cannot write the app registry");
+        FuzzDevice::put(LSApplicationWorkspace::registryPath, PropertyList::serializeXML(PlistValue(registry)));
         auto picker = std::make_shared<AppListTableViewController>();
         window.addSubview(picker->view());
         picker->tableView()->visibleCells();
@@ -168,5 +163,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         }
         picker->view()->removeFromSuperview();
     }
+
+    // What this input made is given back before the next one.
+    FuzzDevice::remove(storePath);
     return 0;
 }

@@ -2,11 +2,15 @@
 // notification reloads the configuration, then apps come on screen. The home screen must
 // survive, and every app must be covered exactly as the reference model says: a file that
 // cannot be read locks nothing, and a locked app always gets its lock screen.
+//
+// One locked app comes on screen with its whole lock screen; every further locked app is
+// decided (`isAppLock:`) without building another, since the style is the same for all of
+// them. Apps that stay open come on screen in full: that is cheap, and it is where a wrong
+// "no lock" would show.
 #include "fuzz/FuzzDevice.h"
 #include "sim/KnownDevicePaths.h"
 #include "tests/model/GateHarness.h"
 #include "tests/model/ReferenceFiles.h"
-#include "platform/foundation/FileSystem.h"
 
 namespace {
 
@@ -26,15 +30,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     FuzzDevice::root();
     GateHarness::load();
     auto bytes = FuzzDevice::text(data, size);
-    if (!FileSystem::writeFileAtomically(storePath, bytes))
-        FuzzDevice::fail("cannot write the settings store");
-    FileSystem::removeItem(timesPath);
+    FuzzDevice::put(storePath, bytes);
 
     auto& gate = model();
     gate.store = Reference::fromPropertyList(bytes);
     gate.times.reset();
     bool observing = gate.observing();
-    GateHarness::postChangeNotification();
+    GateHarness::deliverChangeNotification();
     if (observing)
         gate.changeNotification();
 
@@ -43,13 +45,25 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         for (auto& [key, value] : *gate.store)
             if (apps.size() < 8)
                 apps.push_back(key);
+    bool lockScreenBuilt = false;
     for (auto& app : apps) {
         gate.forgetScenes();
         gate.appear(app);
         auto expected = GateHarness::kinds(gate.covers(app));
+        if (!expected.empty() && lockScreenBuilt) {
+            if (!GateHarness::isAppLock(app))
+                FuzzDevice::fail(app + " is not locked by isAppLock:, the model says " + GateHarness::describe(expected));
+            continue;
+        }
+        lockScreenBuilt = lockScreenBuilt || !expected.empty();
         auto seen = GateHarness::appearFresh(app);
         if (seen != expected)
             FuzzDevice::fail(app + " is covered by " + GateHarness::describe(seen) + ", the model says " + GateHarness::describe(expected));
     }
+
+    // What this input made is given back before the next one.
+    gate.forgetScenes();
+    gate.store.reset();
+    FuzzDevice::remove(storePath);
     return 0;
 }

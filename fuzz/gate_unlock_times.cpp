@@ -1,6 +1,9 @@
 // Any bytes as the unlock-time store, read the way the launch gate reads it at every
 // appearance of a locked app: whatever the file holds, an app is spared only by a whole unlock
 // moment in the past that is younger than the memory-unlock time, as the reference model says.
+//
+// The first challenged app comes on screen with its whole lock screen; the others are decided
+// (`isAppLock:`) without building another. Spared apps come on screen in full.
 #include "fuzz/FuzzDevice.h"
 #include "sim/KnownDevicePaths.h"
 #include "tests/model/GateHarness.h"
@@ -44,11 +47,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     GateHarness::load();
     auto& gate = model();
     auto bytes = FuzzDevice::text(data, size);
-    if (!FileSystem::writeFileAtomically(timesPath, bytes))
-        FuzzDevice::fail("cannot write the unlock-time store");
+    FuzzDevice::put(timesPath, bytes);
     gate.times = Reference::fromPropertyList(bytes);
 
     // Clocks around the moments that files usually hold, one of them set by the input's length.
+    bool lockScreenBuilt = false;
     for (double offset : { 10.0, static_cast<double>(size % 97) - 48.5 }) {
         gate.now = 1767225600 + offset;
         Clock::setVirtual(gate.now);
@@ -56,11 +59,22 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             gate.forgetScenes();
             gate.appear(app);
             auto expected = GateHarness::kinds(gate.covers(app));
+            if (!expected.empty() && lockScreenBuilt) {
+                if (!GateHarness::isAppLock(app))
+                    FuzzDevice::fail(std::string(app) + " is spared by isAppLock:, the model says " + GateHarness::describe(expected));
+                continue;
+            }
+            lockScreenBuilt = lockScreenBuilt || !expected.empty();
             auto seen = GateHarness::appearFresh(app);
             if (seen != expected)
                 FuzzDevice::fail(std::string(app) + " is covered by " + GateHarness::describe(seen) + ", the model says "
                     + GateHarness::describe(expected));
         }
     }
+
+    // What this input made is given back before the next one.
+    gate.forgetScenes();
+    gate.times.reset();
+    FuzzDevice::remove(timesPath);
     return 0;
 }

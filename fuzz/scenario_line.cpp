@@ -2,6 +2,7 @@
 // never brings the driver down, and a value the driver has put into a store is the value it
 // then finds there. Host processes are not started (there are none to find), and lines that
 // would reach outside the device root (snapshots, local files by absolute path) are left out.
+#include "fuzz/DriverLines.h"
 #include "fuzz/FuzzDevice.h"
 #include "hosts/common/ControlLine.h"
 #include "sim/Session.h"
@@ -9,21 +10,6 @@
 #include <filesystem>
 
 namespace {
-
-bool staysInsideTheDevice(const std::vector<std::string>& words)
-{
-    for (size_t i = 0; i < words.size(); ++i) {
-        if (words[i] == "snapshot")
-            return false;
-        // Local files are named relative to the fixtures folder.
-        if (i > 0 && (words[i].find("..") != std::string::npos || (i >= 2 && words[i].starts_with("/")
-            && (words[0] == "album" || words[0] == "settings"))))
-            return false;
-    }
-    if (words.size() >= 3 && words[0] == "file" && words[1] == "put")
-        return words.size() == 4 && !words[3].starts_with("/");
-    return true;
-}
 
 // After `store put K T V` or `times put B S` passes, the matching expect must pass too.
 std::optional<std::string> readBack(const std::vector<std::string>& words)
@@ -44,19 +30,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::filesystem::create_directories(root, error);
     Session session({ root, QUILLMOOR_FIXTURES, root + "/out", root + "/no-hosts", [](const std::string&) { } });
 
-    auto text = FuzzDevice::text(data, size);
-    while (!text.empty()) {
-        auto end = text.find('\n');
-        auto line = text.substr(0, end);
-        text.remove_prefix(end == std::string_view::npos ? text.size() : end + 1);
+    FuzzDevice::forEachLine(FuzzDevice::text(data, size), [&](std::string_view line) {
         auto words = ControlLine::split(line).words;
         if (!staysInsideTheDevice(words))
-            continue;
+            return;
         auto result = session.execute(line);
         if (!result.passed)
-            continue;
+            return;
         if (auto check = readBack(words); check && !session.execute(*check).passed)
             FuzzDevice::fail("the driver does not find what it put: " + std::string(line) + " -- " + session.execute(*check).seen);
-    }
+    });
     return 0;
 }

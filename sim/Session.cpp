@@ -29,6 +29,30 @@ void Session::endHosts()
     m_hosts.clear();
 }
 
+std::string trimmedLine(std::string_view text)
+{
+    auto first = text.find_first_not_of(" \t\r\n");
+    if (first == std::string_view::npos)
+        return {};
+    auto last = text.find_last_not_of(" \t\r\n");
+    return std::string(text.substr(first, last - first + 1));
+}
+
+FileResult Session::play(std::istream& lines, const std::function<void(const std::string&)>& echo)
+{
+    int number = 0;
+    for (std::string line; std::getline(lines, line);) {
+        ++number;
+        std::string text = trimmedLine(line);
+        if (echo && !text.empty())
+            echo(text);
+        auto result = execute(line);
+        if (!result.passed)
+            return { false, number, text, result.seen };
+    }
+    return {};
+}
+
 LineResult Session::execute(std::string_view line)
 {
     auto parsed = ControlLine::split(line);

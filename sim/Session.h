@@ -5,6 +5,7 @@
 
 #include <filesystem>
 #include <functional>
+#include <istream>
 #include <map>
 #include <memory>
 #include <optional>
@@ -22,6 +23,18 @@ struct LineResult {
     static LineResult pass() { return {}; }
     static LineResult fail(std::string seen) { return { false, std::move(seen) }; }
 };
+
+// The outcome of a whole scenario file: a pass, or its first failing line.
+struct FileResult {
+    bool passed { true };
+    // Counted from 1; the line as written, without the white space around it.
+    int lineNumber { 0 };
+    std::string line;
+    std::string seen;
+};
+
+// A line without the white space around it (and without a Windows line end).
+std::string trimmedLine(std::string_view);
 
 // One device under test: plays scenario lines against a device root, starting the host
 // processes when a line first needs them and keeping the virtual clock. The driver's own lines
@@ -55,6 +68,9 @@ public:
 
     // Plays one line as written in a scenario file. Blank and comment lines pass.
     LineResult execute(std::string_view line);
+    // Plays the lines of a scenario file in order and stops at the first that fails. `echo`,
+    // when given, sees each line that is not blank before it runs (--verbose).
+    FileResult play(std::istream& lines, const std::function<void(const std::string&)>& echo = {});
     // Ends every host process (EOF, then a kill for one that stays).
     void endHosts();
 

@@ -29,15 +29,6 @@ int usage(const std::string& problem = {})
     return exitUsage;
 }
 
-std::string trimmed(std::string_view text)
-{
-    auto first = text.find_first_not_of(" \t\r\n");
-    if (first == std::string_view::npos)
-        return {};
-    auto last = text.find_last_not_of(" \t\r\n");
-    return std::string(text.substr(first, last - first + 1));
-}
-
 struct Arguments {
     std::optional<fs::path> root;
     std::optional<fs::path> keep;
@@ -175,20 +166,15 @@ public:
             .output = [](const std::string& line) { std::cout << line << "\n" << std::flush; },
         });
 
-        int number = 0;
-        for (std::string line; std::getline(in, line);) {
-            ++number;
-            std::string text = trimmed(line);
-            if (m_arguments.verbose && !text.empty())
-                std::cout << text << "\n" << std::flush;
-            auto result = session.execute(line);
-            if (!result.passed) {
-                session.endHosts();
-                std::cout << "FAIL " << name << ":" << number << ": " << text << " -- " << result.seen << "\n";
-                return false;
-            }
-        }
+        std::function<void(const std::string&)> echo;
+        if (m_arguments.verbose)
+            echo = [](const std::string& text) { std::cout << text << "\n" << std::flush; };
+        auto result = session.play(in, echo);
         session.endHosts();
+        if (!result.passed) {
+            std::cout << "FAIL " << name << ":" << result.lineNumber << ": " << result.line << " -- " << result.seen << "\n";
+            return false;
+        }
         std::cout << "PASS " << name << "\n";
         return true;
     }
@@ -265,8 +251,8 @@ int repl(const Arguments& arguments)
         auto result = session.execute(line);
         if (!result.passed) {
             anyFailed = true;
-            std::cout << "FAIL " << trimmed(line) << " -- " << result.seen << "\n" << std::flush;
-        } else if (interactive && !trimmed(line).empty() && trimmed(line).front() != '#') {
+            std::cout << "FAIL " << trimmedLine(line) << " -- " << result.seen << "\n" << std::flush;
+        } else if (interactive && !trimmedLine(line).empty() && trimmedLine(line).front() != '#') {
             std::cout << "ok\n";
         }
     }

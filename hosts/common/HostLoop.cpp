@@ -129,6 +129,8 @@ HostReply fault(const std::vector<std::string>& words)
     return HostReply::fail("usage: fault write KIND | fault read DEVICEPATH KIND");
 }
 
+}
+
 HostReply handleLine(const HostDefinition& host, std::string_view line)
 {
     auto split = ControlLine::split(line);
@@ -152,8 +154,6 @@ HostReply handleLine(const HostDefinition& host, std::string_view line)
     } catch (const std::exception& error) {
         return HostReply::fail(std::string("error: ") + error.what());
     }
-}
-
 }
 
 int runHost(int argc, char** argv, const HostDefinition& host)

@@ -2,6 +2,7 @@
 
 #include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 // What a host process answers to one control line: output to show, then ok or a failure.
@@ -28,6 +29,10 @@ struct HostDefinition {
     // One control line, already split into words (the process word removed).
     std::function<HostReply(const std::vector<std::string>& words)> handle;
 };
+
+// One control line as the host loop answers it: the lines every host knows (clock, fault),
+// else the host's own handler; an exception of the handler becomes a failure.
+HostReply handleLine(const HostDefinition&, std::string_view line);
 
 // The shared life of a host: options (--root, --clock, --screen, --statusbar, --insets), the
 // device root, the virtual clock, the screen, then control lines on stdin until end of input,

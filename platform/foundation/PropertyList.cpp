@@ -459,6 +459,20 @@ std::optional<PlistValue> readWithLibplist(std::string_view bytes, void (*reader
 
 bool isBinary(std::string_view bytes) { return bytes.substr(0, 8) == "bplist00"; }
 
+// XML begins with a UTF-16 byte order mark or, after white space, with `<?xml`, `<!DOCTYPE`
+// or `<plist`; the old text form with anything else, data in angle brackets (`<0fbd>`)
+// included. Neither form can read what the other is given.
+bool isXML(std::string_view bytes)
+{
+    if (bytes.starts_with("\xFE\xFF") || bytes.starts_with("\xFF\xFE"))
+        return true;
+    if (bytes.starts_with("\xEF\xBB\xBF"))
+        bytes.remove_prefix(3);
+    while (!bytes.empty() && isSpace(bytes.front()))
+        bytes.remove_prefix(1);
+    return bytes.starts_with("<?") || bytes.starts_with("<!") || bytes.starts_with("<plist");
+}
+
 // A binary property list is a graph of objects that refer to each other by index. libplist
 // follows the references recursively and copies shared objects, so a hostile file could blow
 // its stack (deep nesting, cycles) or its memory (shared objects referenced over and over).
@@ -840,6 +854,9 @@ struct CachedFile {
     std::shared_ptr<const PlistDictionary> dictionary;
     // Why the file was turned away; empty when it was read.
     std::string refusal;
+    // The bytes of an entry that is not settled yet: the next call reads the file again, and
+    // when it finds the same bytes it need not parse them again.
+    std::string bytes;
 };
 
 std::mutex g_cacheMutex;
@@ -874,7 +891,9 @@ std::optional<PlistValue> parse(std::string_view bytes)
         return std::nullopt;
     if (isBinary(bytes))
         return parseBinary(bytes);
-    return parseXMLWithPugixml(bytes);
+    if (isXML(bytes))
+        return parseXMLWithPugixml(bytes);
+    return parseOpenStep(bytes);
 }
 
 std::string serializeXML(const PlistValue& value)
@@ -901,6 +920,7 @@ DictionaryReading readDictionary(std::string_view devicePath)
 
     std::shared_ptr<const PlistDictionary> dictionary;
     std::string refusal;
+    std::string kept;
     auto contents = FileSystem::readRegularFile(devicePath, ReadLimits::propertyListFileBytes);
     if (contents.refusal == FileSystem::ReadRefusal::Missing) {
         g_cache.erase(key);
@@ -908,9 +928,21 @@ DictionaryReading readDictionary(std::string_view devicePath)
     }
     if (contents) {
         auto& bytes = contents.bytes;
+        bool settled = FileSystem::isSettled(contents.identity, readStart);
+        if (found != g_cache.end() && !found->second.settled && found->second.bytes == bytes) {
+            found->second.identity = contents.identity;
+            found->second.settled = settled;
+            if (settled)
+                std::string().swap(found->second.bytes);
+            return { found->second.dictionary, found->second.refusal, false };
+        }
+        if (!settled)
+            kept = bytes;
         std::optional<PlistValue> parsed;
         if (isBinary(bytes))
             parsed = parseBinary(bytes);
+        else if (!isXML(bytes))
+            parsed = parseOpenStep(bytes);
         else if (fitsXMLLimits(bytes))
             parsed = PugiReader().readInPlace(bytes);
         else
@@ -929,7 +961,7 @@ DictionaryReading readDictionary(std::string_view devicePath)
     bool isNewRefusal = !refusal.empty()
         && (found == g_cache.end() || found->second.identity != contents.identity || found->second.refusal != refusal);
     // A malformed or refused file is remembered too, so that it is not read again until it changes.
-    g_cache[key] = CachedFile { contents.identity, FileSystem::isSettled(contents.identity, readStart), dictionary, refusal };
+    g_cache[key] = CachedFile { contents.identity, FileSystem::isSettled(contents.identity, readStart), dictionary, refusal, std::move(kept) };
     return { std::move(dictionary), std::move(refusal), isNewRefusal };
 }
 

@@ -108,10 +108,10 @@ private:
 
 namespace PropertyList {
 
-// Parses a whole property list in XML or binary form. Returns nullopt on anything malformed,
-// on nesting deeper than a few hundred levels, on XML integers outside 64-bit signed range, and
-// on anything over the limits of ReadLimits.h (bytes, values and expanded text and data; a
-// binary list's shared object counts at every reference).
+// Parses a whole property list in XML, binary or the old text form. Returns nullopt on anything
+// malformed, on nesting deeper than a few hundred levels, on XML integers outside 64-bit signed
+// range, and on anything over the limits of ReadLimits.h (bytes, values and expanded text and
+// data; a binary list's shared object counts at every reference).
 std::optional<PlistValue> parse(std::string_view bytes);
 
 // The readers that parse() chooses from, apart so that they can be measured against each
@@ -119,6 +119,8 @@ std::optional<PlistValue> parse(std::string_view bytes);
 std::optional<PlistValue> parseXMLWithPugixml(std::string_view bytes);
 std::optional<PlistValue> parseXMLWithLibplist(std::string_view bytes);
 std::optional<PlistValue> parseBinary(std::string_view bytes);
+// The old text form: `{ key = value; }`, `( a, b )`, `<0fbd>`, quoted and bare strings.
+std::optional<PlistValue> parseOpenStep(std::string_view bytes);
 
 // The XML form that writers produce.
 std::string serializeXML(const PlistValue&);

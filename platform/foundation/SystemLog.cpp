@@ -9,12 +9,19 @@
 
 namespace {
 std::string g_processName { "quillmoor" };
+std::function<void(std::string_view)> g_sink;
 }
 
 void SystemLog::setProcessName(std::string_view name) { g_processName = name; }
 
+void SystemLog::setSink(std::function<void(std::string_view)> sink) { g_sink = std::move(sink); }
+
 void NSLog(std::string_view line)
 {
+    if (g_sink) {
+        g_sink(line);
+        return;
+    }
     std::string text(line);
     syslog(LOG_NOTICE, "%s", text.c_str());
 

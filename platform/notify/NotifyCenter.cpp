@@ -81,6 +81,16 @@ bool isFIFO(int fd)
     return ::fstat(fd, &st) == 0 && S_ISFIFO(st.st_mode);
 }
 
+void callObservers(const std::string& name)
+{
+    auto found = names().find(name);
+    if (found == names().end())
+        return;
+    auto observers = found->second.observers;
+    for (auto& o : observers)
+        o.callback(CFNotificationCenterGetDarwinNotifyCenter(), const_cast<void*>(o.observer), name.c_str(), nullptr, nullptr);
+}
+
 void deliver(const std::string& name)
 {
     auto& state = names()[name];
@@ -88,12 +98,9 @@ void deliver(const std::string& name)
     bool any = false;
     while (::read(state.readFd, buffer, sizeof buffer) > 0)
         any = true;
-    if (!any)
-        return;
     // Posts that arrive together coalesce into one delivery, as on the device.
-    auto observers = state.observers;
-    for (auto& o : observers)
-        o.callback(CFNotificationCenterGetDarwinNotifyCenter(), const_cast<void*>(o.observer), name.c_str(), nullptr, nullptr);
+    if (any)
+        callObservers(name);
 }
 
 // This process's FIFO for the name, in the notify folder. -1, with errno set, when it cannot be
@@ -207,6 +214,12 @@ bool openPendingChannels()
     for (auto& [name, state] : names())
         made = openChannel(name, state) || made;
     return made;
+}
+
+void deliverInProcess(CFStringRef name)
+{
+    if (name)
+        callObservers(name);
 }
 
 }

@@ -36,4 +36,8 @@ inline constexpr const char* folder = "/var/run/notifyd";
 // a channel was made now: the posts before it were missed, so its observer should read afresh
 // what they would have told.
 bool openPendingChannels();
+
+// Test hook: calls this process's observers of the name at once, as the delivery of a post
+// would, without the FIFOs (fuzz targets post thousands of times a second).
+void deliverInProcess(CFStringRef name);
 }

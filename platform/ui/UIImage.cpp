@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cairo.h>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <gdk-pixbuf/gdk-pixbuf.h>
 #include <libexif/exif-data.h>
@@ -25,6 +26,39 @@ namespace {
 
 // cairo's limit on an image surface side.
 constexpr int maxSide = 32767;
+
+// The loader for the picture's format, by its first bytes, or nullptr for a format that is not
+// read: only the formats that photos and the system's own pictures come in, so that the
+// decoders of every other format gdk-pixbuf knows (icons, cursors, X bitmaps, ...) never see
+// a hostile file.
+const char* loaderType(std::string_view bytes)
+{
+    if (bytes.starts_with("\x89PNG\r\n\x1a\n"))
+        return "png";
+    if (bytes.starts_with("\xFF\xD8\xFF"))
+        return "jpeg";
+    if (bytes.starts_with("GIF87a") || bytes.starts_with("GIF89a"))
+        return "gif";
+    if (bytes.starts_with("II*") || bytes.starts_with(std::string_view("MM\0*", 4)))
+        return "tiff";
+    if (bytes.starts_with("BM") && bytes.size() >= 18) {
+        // The BMP decoder makes room for as many header bytes and palette colours as the header
+        // says there are: only header sizes that exist, a palette of at most 256 colours and
+        // pixels that start within the file are let through.
+        auto field = [&](size_t offset) {
+            std::uint32_t value = 0;
+            for (size_t i = 0; i < 4 && offset + i < bytes.size(); ++i)
+                value |= static_cast<std::uint32_t>(static_cast<unsigned char>(bytes[offset + i])) << (8 * i);
+            return value;
+        };
+        std::uint32_t headerSize = field(14);
+        bool known = headerSize == 12 || headerSize == 16 || headerSize == 40 || headerSize == 52 || headerSize == 56
+            || headerSize == 64 || headerSize == 108 || headerSize == 124;
+        bool fits = known && 14 + headerSize <= bytes.size() && field(10) <= bytes.size();
+        return fits && (headerSize < 40 || field(46) <= 256) ? "bmp" : nullptr;
+    }
+    return nullptr;
+}
 
 using Surface = std::shared_ptr<cairo_surface_t>;
 
@@ -98,7 +132,10 @@ void onSizePrepared(GdkPixbufLoader* loader, gint width, gint height, gpointer d
 // Feeds the bytes in pieces so that a refusal at the header stops the reading too.
 GdkPixbufLoader* load(std::string_view bytes, LoadRequest& request)
 {
-    GdkPixbufLoader* loader = gdk_pixbuf_loader_new();
+    const char* type = loaderType(bytes);
+    GdkPixbufLoader* loader = type ? gdk_pixbuf_loader_new_with_type(type, nullptr) : nullptr;
+    if (!loader)
+        return nullptr;
     g_signal_connect(loader, "size-prepared", G_CALLBACK(onSizePrepared), &request);
     constexpr size_t piece = 16 * 1024;
     GError* error = nullptr;

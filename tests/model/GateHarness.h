@@ -18,6 +18,11 @@ void load();
 std::vector<std::string> appearFresh(const std::string& bundleIdentifier);
 // The change notification, posted and delivered.
 void postChangeNotification();
+// The change notification handed straight to this process's observers, as its delivery would.
+void deliverChangeNotification();
+// `isAppLock:` sent to a scene controller that is not on screen: the per-app and memory-unlock
+// test alone, without building a lock screen.
+bool isAppLock(const std::string& bundleIdentifier);
 
 std::vector<std::string> kinds(const std::vector<Reference::Lock>&);
 std::string describe(const std::vector<std::string>& kinds);

@@ -231,7 +231,7 @@ TEST_P(RejectedInput, yieldsNoValueAndNoDictionary)
 INSTANTIATE_TEST_SUITE_P(PropertyList, RejectedInput,
     ::testing::Values(BadInput { "Empty", [] { return std::string(""); } },
         BadInput { "Whitespace", [] { return std::string(" \n\t\r\n "); } },
-        BadInput { "PlainText", [] { return std::string("AllLockOn = yes;"); } },
+        BadInput { "PlainText", [] { return std::string("AllLockOn is on."); } },
         BadInput { "BinaryGarbage", [] { return std::string(noise(4096, 1)); } },
         BadInput { "TruncatedXML", [] { return std::string(xml("<dict><key>AllLockOn</key><string>yes</string></dict>").substr(0, 200)); } },
         BadInput { "UnclosedDictionary", [] { return std::string(xml("<dict><key>a</key><string>b</string>")); } },
@@ -508,6 +508,17 @@ TEST_F(PropertyListFiles, anUnchangedFileIsParsedOnce)
     EXPECT_EQ(PropertyList::dictionaryWithContentsOfFile(storePath), first);
     ASSERT_TRUE(PropertyList::writeToFile({ { "value", "kept" } }, storePath));
     EXPECT_NE(PropertyList::dictionaryWithContentsOfFile(storePath), first);
+}
+
+TEST_F(PropertyListFiles, aRecentFileReadAgainIsNotParsedAgainWhileItsBytesStayTheSame)
+{
+    // Read at once after the write, as every reader right after a Save: not settled yet.
+    writeRaw(xml("<dict><key>value</key><string>aaa</string></dict>"));
+    auto first = PropertyList::dictionaryWithContentsOfFile(storePath);
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(PropertyList::dictionaryWithContentsOfFile(storePath), first);
+    editInPlace(xml("<dict><key>value</key><string>bbb</string></dict>"));
+    EXPECT_EQ(storeValue(), "bbb");
 }
 
 TEST_F(PropertyListFiles, aRemovedOrRepairedFileIsSeen)

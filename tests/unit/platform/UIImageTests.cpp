@@ -43,6 +43,41 @@ TEST_F(ImageFiles, MissingOrUndecodableFilesGiveNoImage)
     EXPECT_EQ(UIImage::imageWithData(""), nullptr);
 }
 
+struct PictureBytes {
+    const char* name;
+    std::string bytes;
+    // 0 when the bytes must give no picture.
+    int width;
+};
+
+class PictureFormats : public testing::TestWithParam<PictureBytes> { };
+
+// Photos and the system's pictures come as PNG, JPEG, GIF, BMP or TIFF; other formats are not
+// read, and a header that asks for more than the file can hold is refused before decoding.
+TEST_P(PictureFormats, DecodeOrRefuse)
+{
+    auto image = UIImage::imageWithData(GetParam().bytes);
+    if (GetParam().width == 0) {
+        EXPECT_EQ(image, nullptr);
+        return;
+    }
+    ASSERT_NE(image, nullptr);
+    EXPECT_EQ(image->pixelWidth(), GetParam().width);
+}
+
+INSTANTIATE_TEST_SUITE_P(UIImage, PictureFormats,
+    testing::Values(PictureBytes { "gif", std::string("GIF89a\x02\x00\x02\x00\x80\x00\x00\xff\x00\x00\x00\x00\xff,\x00\x00\x00\x00\x02\x00\x02\x00\x00\x02\x02\x44\x01\x00;", 35), 2 },
+        PictureBytes { "bmp",
+            std::string("BMF\0\0\0\0\0\0\0\x36\0\0\0\x28\0\0\0\x02\0\0\0\x02\0\0\0\x01\0\x20\0\0\0\0\0\x10\0\0\0\x13\x0b\0\0\x13\x0b\0\0\0\0\0\0\0\0\0\0"
+                        "\0\0\xff\0\0\0\xff\0\xff\0\0\0\xff\0\0\0", 70),
+            2 },
+        // The header size field says two gigabytes: the decoder would make room for them.
+        PictureBytes { "bmpHeaderOfTwoGigabytes",
+            std::string("BMF\0\0\0\0\0\0\0\x36\0\0\0\x02\0\0\x80\0\0\xff\0\0\0\0\xff,\0\0\0\0\x02\0\x02\0\0\x02\x02\x44\x01\0;\0\0", 44), 0 },
+        PictureBytes { "xpmIsNotRead", "/* XPM */\nstatic char * x[] = {\"1 1 1 1\", \"a c #FF0000\", \"a\"};\n", 0 },
+        PictureBytes { "icoIsNotRead", std::string("\0\0\x01\0\x01\0\x01\x01\0\0\x01\0\x20\0\x30\0\0\0\x16\0\0\0", 22), 0 }),
+    [](const auto& row) { return std::string(row.param.name); });
+
 TEST_F(ImageFiles, PNGRoundTripKeepsPixelsAndAlpha)
 {
     auto red = UIImage::imageWithColor(UIColor::redColor(), { 6, 3 });

@@ -1,0 +1,81 @@
+// Control lines for the Settings host, several per input, each answered the way the host loop
+// answers it: against the live Settings app with the settings bundle loaded from an installed
+// device, so `open`, `tap`, `toggle`, `type`, `field`, `draw`, `search`, `alert` and `expect`
+// reach the real screens and write the real files. Whatever the lines, the host answers each
+// one and goes on. `snapshot` and `photo` are left out: they reach paths of this machine.
+// Every input starts from the same device: no store, no settings password, no pictures.
+#include "fuzz/FuzzDevice.h"
+#include "hosts/common/ControlLine.h"
+#include "hosts/common/HostLoop.h"
+#include "hosts/settings/SettingsApp.h"
+#include "platform/foundation/Clock.h"
+#include "platform/foundation/FileSystem.h"
+#include "platform/foundation/RunLoop.h"
+#include "platform/foundation/UserDefaults.h"
+#include "platform/ui/UIApplication.h"
+#include "platform/ui/UIScreen.h"
+#include "platform/ui/UIWindow.h"
+#include "sim/DeviceInstall.h"
+
+namespace {
+
+constexpr const char* storePath = "/var/mobile/Library/Preferences/com.apple.quillmoor.plist";
+constexpr const char* pictureFolder = "/var/mobile/Library/Preferences/Quillmoor";
+constexpr const char* albumFolder = "/var/mobile/Media/DCIM/100APPLE";
+constexpr const char* applicationIdentifier = "com.apple.Preferences";
+constexpr double startOfTime = 1767225600;
+
+SettingsApp* g_app = nullptr;
+
+HostDefinition& host()
+{
+    static HostDefinition definition = [] {
+        auto installed = DeviceInstall::install(FuzzDevice::root(), QUILLMOOR_BUILD_PREFIX);
+        if (!installed.ok)
+            FuzzDevice::fail(installed.error);
+        NSUserDefaults::setApplicationIdentifier(applicationIdentifier);
+        UIApplication::sharedApplication().keyWindow()->setFrame(UIScreen::mainScreen().bounds());
+        HostDefinition made;
+        made.name = "Preferences";
+        made.applicationIdentifier = applicationIdentifier;
+        made.handle = [](const std::vector<std::string>& words) { return g_app->handle(words); };
+        return made;
+    }();
+    return definition;
+}
+
+bool reachesOutside(const std::vector<std::string>& words) { return !words.empty() && (words[0] == "snapshot" || words[0] == "photo"); }
+
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+{
+    auto& definition = host();
+    Clock::setVirtual(startOfTime);
+    FileSystem::setWriteFault(FileSystem::WriteFault::None);
+    auto app = std::make_unique<SettingsApp>();
+    g_app = app.get();
+
+    auto& loop = RunLoop::main();
+    FuzzDevice::forEachLine(FuzzDevice::text(data, size), [&](std::string_view line) {
+        if (reachesOutside(ControlLine::split(line).words))
+            return;
+        loop.runUntilIdle();
+        handleLine(definition, line);
+        loop.runUntilIdle();
+    });
+
+    g_app = nullptr;
+    app.reset();
+    UIApplication::sharedApplication().keyWindow()->setRootViewController(nullptr);
+    Clock::setVirtual(startOfTime + 1e6);
+    loop.fireDueTimers();
+    loop.runUntilIdle();
+    FileSystem::setWriteFault(FileSystem::WriteFault::None);
+    FuzzDevice::remove(storePath);
+    FuzzDevice::remove(NSUserDefaults::standardUserDefaults().path());
+    FileSystem::removeItem(pictureFolder);
+    FileSystem::removeItem(albumFolder);
+    FileSystem::createDirectory(albumFolder, true);
+    return 0;
+}
