@@ -39,6 +39,8 @@ public:
         std::function<void(const std::string&)> output;
         // How long a host may take to start or to answer one line.
         std::chrono::milliseconds hostTimeout { HostProcess::defaultTimeout };
+        // The hosts' clock follows the time of day (a live device) instead of the virtual clock.
+        bool wallClock { false };
     };
 
     static constexpr double startOfTime { 1767225600 };
@@ -56,6 +58,7 @@ public:
     LineResult execute(std::string_view line);
     // Ends every host process (EOF, then a kill for one that stays).
     void endHosts();
+    bool isRunning(const std::string& process) const { return m_hosts.contains(process); }
 
     double clock() const { return m_clock; }
 

@@ -25,7 +25,8 @@ int usage(const std::string& problem = {})
         std::cerr << "quillmoor: " << problem << "\n";
     std::cerr << "usage: quillmoor install --root DIR\n"
                  "       quillmoor run [--keep DIR] [--out DIR] [--verbose] FILE...\n"
-                 "       quillmoor repl [--root DIR] [--out DIR]\n";
+                 "       quillmoor repl [--root DIR] [--out DIR]\n"
+                 "       quillmoor play [--device WxH] [--fresh] [--record FILE.qms] [--root DIR] [--pictures DIR]\n";
     return exitUsage;
 }
 
@@ -296,6 +297,17 @@ int main(int argc, char** argv)
     if (command == "repl") {
         auto arguments = parseArguments(argc, argv, { "--root", "--out" }, problem);
         return arguments ? repl(*arguments) : usage(problem);
+    }
+    if (command == "play") {
+        // The window is a program of its own: only it links the window toolkit.
+        std::string path = (DeviceInstall::executableFolder() / "quillmoor-play").string();
+        std::vector<char*> arguments { path.data() };
+        for (int i = 2; i < argc; ++i)
+            arguments.push_back(argv[i]);
+        arguments.push_back(nullptr);
+        ::execv(path.c_str(), arguments.data());
+        std::cerr << "quillmoor: cannot start " << path << " (it is built where GTK 4 is installed: libgtk-4-dev)\n";
+        return exitFailed;
     }
     if (command == "--help" || command == "-h" || command == "help") {
         usage();
