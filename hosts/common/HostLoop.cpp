@@ -80,8 +80,17 @@ bool parseOptions(int argc, char** argv, std::string& why)
     return true;
 }
 
+std::vector<std::string>& announcements()
+{
+    static std::vector<std::string> lines;
+    return lines;
+}
+
 void answer(const HostReply& reply)
 {
+    for (auto& line : announcements())
+        std::printf("| %s\n", line.c_str());
+    announcements().clear();
     for (auto& line : reply.output)
         std::printf("| %s\n", line.c_str());
     if (reply.failure.empty())
@@ -165,6 +174,8 @@ HostReply handleLine(const HostDefinition& host, std::string_view line)
 }
 
 }
+
+void announce(std::string line) { announcements().push_back(std::move(line)); }
 
 int runHost(int argc, char** argv, const HostDefinition& host)
 {

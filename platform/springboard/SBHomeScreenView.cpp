@@ -19,29 +19,6 @@ constexpr double labelHeight = 15;
 constexpr double labelOverhang = 10;
 constexpr int maxRows = 6;
 
-// A named view so that a tester (and the view dump) sees an icon; in the dock, where no name
-// is drawn, it still answers to the app's name as the accessibility label does.
-class SBIconView : public UIView {
-public:
-    SBIconView(CGRect frame, std::string name, bool nameShown)
-        : UIView(frame)
-        , m_name(std::move(name))
-        , m_nameShown(nameShown)
-    {
-        setUserInteractionEnabled(false);
-    }
-    std::optional<std::string> displayedText() const override
-    {
-        if (m_nameShown)
-            return std::nullopt;
-        return m_name;
-    }
-
-private:
-    std::string m_name;
-    bool m_nameShown;
-};
-
 std::vector<SBHomeScreenApp> installedApps()
 {
     std::vector<SBHomeScreenApp> apps;
@@ -85,6 +62,29 @@ std::shared_ptr<UIImage> placeholderIcon(const std::string& bundleIdentifier, co
 }
 
 }
+
+// A named view so that a tester (and the view dump) sees an icon; in the dock, where no name
+// is drawn, it still answers to the app's name as the accessibility label does.
+class SBIconView : public UIView {
+public:
+    SBIconView(CGRect frame, std::string name, bool nameShown)
+        : UIView(frame)
+        , m_name(std::move(name))
+        , m_nameShown(nameShown)
+    {
+        setUserInteractionEnabled(false);
+    }
+    std::optional<std::string> displayedText() const override
+    {
+        if (m_nameShown)
+            return std::nullopt;
+        return m_name;
+    }
+
+private:
+    std::string m_name;
+    bool m_nameShown;
+};
 
 std::string SBIconImagePath(const std::string& bundleIdentifier) { return "/Applications/" + bundleIdentifier + ".app/Icon.png"; }
 
