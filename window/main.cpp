@@ -45,6 +45,7 @@ struct Play {
     double originY { 0 };
     double viewScale { 1 };
     bool fingerDown { false };
+    bool placeReported { false };
 };
 
 int usage(const std::string& problem)
@@ -215,6 +216,18 @@ void draw(GtkDrawingArea*, cairo_t* cr, int width, int height, gpointer data)
     play.originX = (width - options.width * play.viewScale) / 2;
     play.originY = (height - options.height * play.viewScale) / 2;
     cairo_translate(cr, play.originX, play.originY);
+    // Where the screen is in the window, for tests that click on it with real X events.
+    if (play.arguments.verbose && !play.placeReported) {
+        double x = 0, y = 0, surfaceX = 0, surfaceY = 0;
+        // The window's surface may be larger than the window (room for its shadow).
+        gtk_native_get_surface_transform(GTK_NATIVE(play.window), &surfaceX, &surfaceY);
+        if (gtk_widget_translate_coordinates(play.area, play.window, play.originX, play.originY, &x, &y)) {
+            x += surfaceX;
+            y += surfaceY;
+            std::cout << "screen at " << x << "," << y << " scale " << play.viewScale << "\n" << std::flush;
+            play.placeReported = true;
+        }
+    }
     if (play.device->isLocked()) {
         drawLockedScreen(cr, options.width * play.viewScale, options.height * play.viewScale);
         return;
