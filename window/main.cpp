@@ -419,7 +419,9 @@ void activate(GtkApplication* application, gpointer data)
     gtk_window_set_title(GTK_WINDOW(play.window), "Quillmoor");
 
     GtkWidget* header = gtk_header_bar_new();
-    GtkWidget* home = gtk_button_new_with_label("Home");
+    gtk_header_bar_set_decoration_layout(GTK_HEADER_BAR(header), ":close");
+    GtkWidget* home = gtk_button_new_from_icon_name("go-home-symbolic");
+    gtk_widget_set_tooltip_text(home, "Home (Esc)");
     gtk_actionable_set_action_name(GTK_ACTIONABLE(home), "app.home");
     gtk_widget_set_focusable(home, FALSE);
     gtk_header_bar_pack_start(GTK_HEADER_BAR(header), home);

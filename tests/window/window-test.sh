@@ -46,10 +46,31 @@ notes_pattern_check() {
     || { echo "FAIL: the unlock of Notes was not written"; return 1; }
 }
 
+# Settings from the dock; the app picker behind the settings password, typed on the keyboard;
+# Bank's switch; Home; then Bank from the home screen.
+settings_picker_steps() {
+  click 318 617
+  click 187 221
+  typed 1234
+  click 255 382
+  click 333 207
+  key Escape
+  click 57 64
+}
+
+settings_picker_check() {
+  grep -q '<key>com.example.bank</key>' "$device/var/mobile/Library/Preferences/com.apple.quillmoor.plist" \
+    || { echo "FAIL: Bank was not switched on in the app picker"; return 1; }
+  grep -q 'settings expect screen "enabel App lock"' "$work/session.qms" || { echo "FAIL: the app picker never showed"; cat "$work/session.qms"; return 1; }
+  [ "$(grep 'expect lock' "$work/session.qms" | tail -1)" = "springboard expect lock pattern" ] \
+    || { echo "FAIL: Bank opened without its lock"; cat "$work/session.qms"; return 1; }
+}
+
 # ---- running one test ----
 
 case "$test" in
   notes_pattern) setup=notes_pattern_setup ;;
+  settings_picker) setup=settings_picker_setup ;;
   *) echo "unknown window test $test"; exit 2 ;;
 esac
 device="$work/device/$setup"
@@ -87,6 +108,6 @@ mkdir -p "$work"
 QUILLMOOR_WINDOW_INSIDE=1 xvfb-run -a -s "-screen 0 1024x900x24" "$0" "$@" || exit 1
 "${test}_check" || exit 1
 # The recording plays back to the same result on a fresh device with the same settings.
-{ grep -v '^#' "$source/tests/window/$setup.qms"; cat "$work/session.qms"; } >"$work/replay.qms"
+{ grep '^device ' "$work/session.qms"; grep -v '^#' "$source/tests/window/$setup.qms"; grep -v '^device ' "$work/session.qms"; } >"$work/replay.qms"
 "$bin/quillmoor" run "$work/replay.qms" || { echo "FAIL: the recorded session does not replay"; cat "$work/replay.qms"; exit 1; }
 echo "PASS $test"
