@@ -87,6 +87,12 @@ void printRatios(const RatioReporter& results)
         "BM_PictureLock_DecodeAlone");
     if (auto frame = results.find("BM_RenderFrame_PatternLock"))
         row("one frame of a pattern lock at 2x (floor: a 60 Hz frame)", duration(frame->seconds), duration(1.0 / 60), frame->seconds * 60);
+    for (const char* scale : { "1", "2" })
+        if (auto touch = results.find(std::string("BM_TouchToFrame/") + scale); touch && touch->counters.count("median_ms")) {
+            std::string what = std::string("touch to frame in the device window at ") + scale + "x, median (p99 "
+                + duration(touch->counters["p99_ms"] / 1e3) + ") (floor: a 60 Hz frame)";
+            row(what.c_str(), duration(touch->counters["median_ms"] / 1e3), duration(1.0 / 60), touch->counters["median_ms"] / 1e3 * 60);
+        }
     if (auto memory = results.find("BM_HostResidentMemory"); memory && memory->counters.count("host_KiB")) {
         double gate = memory->counters["gate_KiB"], host = memory->counters["host_KiB"];
         char a[32], b[32];
