@@ -48,6 +48,8 @@ HostReply HomeScreen::open(const Words& words)
     if (m_front)
         m_front->view()->removeFromSuperview();
     m_front = sceneFor(bundle);
+    // An app covers the whole screen: the home screen under it is not drawn.
+    m_home->setHidden(true);
     window->addSubview(m_front->view());
     msgSend<void(bool)>(m_front.get(), "viewDidAppear:", true);
     return HostReply::ok();
@@ -60,6 +62,7 @@ HostReply HomeScreen::home(const Words&)
     m_front.reset();
     // Apps may have been installed or removed while one was open.
     m_home->reloadIcons();
+    m_home->setHidden(false);
     return HostReply::ok();
 }
 

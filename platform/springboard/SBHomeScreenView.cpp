@@ -16,7 +16,7 @@ constexpr double tapSlop = 10;
 constexpr double pageSwipe = 50;
 constexpr double labelGap = 4;
 constexpr double labelHeight = 15;
-constexpr double labelOverhang = 10;
+constexpr double maxLabelOverhang = 10;
 constexpr int maxRows = 6;
 
 std::vector<SBHomeScreenApp> installedApps()
@@ -130,7 +130,9 @@ SBHomeScreenMetrics SBHomeScreenMetrics::forScreen(CGSize screen, double statusB
     bool notched = statusBarHeight > 20;
     m.iconSize = tablet ? 76 : 60;
     m.columns = tablet ? 5 : 4;
-    m.cell = { m.iconSize + 2 * labelOverhang, m.iconSize + labelGap + labelHeight };
+    double spacing = (screen.width - m.columns * m.iconSize) / (m.columns + 1);
+    m.labelOverhang = std::clamp(spacing / 2, 0.0, maxLabelOverhang);
+    m.cell = { m.iconSize + 2 * m.labelOverhang, m.iconSize + labelGap + labelHeight };
     double dockHeight = m.iconSize + 28;
     double dockGap = notched ? 12 : 6;
     m.dock = { { 8, screen.height - dockGap - dockHeight }, { screen.width - 16, dockHeight } };
@@ -181,7 +183,7 @@ std::shared_ptr<UIView> SBHomeScreenView::makeIcon(const SBHomeScreenApp& app, C
     auto icon = std::make_shared<SBIconView>(cell, app.name, !inDock);
     icon->setAccessibilityIdentifier(app.bundleIdentifier);
     auto image = std::make_shared<UIImageView>(SBIconImage(app.bundleIdentifier, app.name));
-    image->setFrame({ { labelOverhang, 0 }, { m_metrics.iconSize, m_metrics.iconSize } });
+    image->setFrame({ { m_metrics.labelOverhang, 0 }, { m_metrics.iconSize, m_metrics.iconSize } });
     icon->addSubview(image);
     if (inDock)
         return icon;
@@ -247,7 +249,7 @@ void SBHomeScreenView::layoutPages()
 std::string SBHomeScreenView::appAt(CGPoint p) const
 {
     auto hits = [&](CGRect cell) {
-        CGRect square { { cell.minX() + labelOverhang, cell.minY() }, { m_metrics.iconSize, cell.size.height } };
+        CGRect square { { cell.minX() + m_metrics.labelOverhang, cell.minY() }, { m_metrics.iconSize, cell.size.height } };
         return square.contains(p);
     };
     for (size_t i = 0; i < m_dock.size(); ++i)
@@ -260,11 +262,11 @@ std::string SBHomeScreenView::appAt(CGPoint p) const
     return {};
 }
 
-void SBHomeScreenView::drawRect(CGContextRef context, CGRect)
+namespace {
+
+// The wallpaper: a deep evening gradient with two soft glows, drawn rather than shipped.
+void drawWallpaper(cairo_t* cr, CGSize size)
 {
-    // The wallpaper: a deep evening gradient with two soft glows, drawn rather than shipped.
-    cairo_t* cr = context->cr;
-    CGSize size = bounds().size;
     cairo_pattern_t* sky = cairo_pattern_create_linear(0, 0, size.width * 0.3, size.height);
     cairo_pattern_add_color_stop_rgb(sky, 0, 0.16, 0.22, 0.48);
     cairo_pattern_add_color_stop_rgb(sky, 0.55, 0.36, 0.22, 0.52);
@@ -287,6 +289,42 @@ void SBHomeScreenView::drawRect(CGContextRef context, CGRect)
         cairo_fill(cr);
         cairo_pattern_destroy(light);
     }
+}
+
+}
+
+SBHomeScreenView::~SBHomeScreenView()
+{
+    if (m_wallpaper)
+        cairo_surface_destroy(m_wallpaper);
+}
+
+void SBHomeScreenView::drawRect(CGContextRef context, CGRect)
+{
+    cairo_t* cr = context->cr;
+    CGSize size = bounds().size;
+    // Gradients cost more than the rest of the screen together: the wallpaper is drawn once
+    // per pixel scale and then only copied.
+    double scaleX = 1, scaleY = 0;
+    cairo_user_to_device_distance(cr, &scaleX, &scaleY);
+    double scale = std::abs(scaleX);
+    if (!m_wallpaper || m_wallpaperScale != scale) {
+        if (m_wallpaper)
+            cairo_surface_destroy(m_wallpaper);
+        int width = static_cast<int>(std::ceil(size.width * scale)), height = static_cast<int>(std::ceil(size.height * scale));
+        m_wallpaper = cairo_image_surface_create(CAIRO_FORMAT_RGB24, std::max(1, width), std::max(1, height));
+        m_wallpaperScale = scale;
+        cairo_t* paint = cairo_create(m_wallpaper);
+        cairo_scale(paint, scale, scale);
+        drawWallpaper(paint, size);
+        cairo_destroy(paint);
+    }
+    cairo_save(cr);
+    cairo_scale(cr, 1 / scale, 1 / scale);
+    cairo_set_source_surface(cr, m_wallpaper, 0, 0);
+    cairo_rectangle(cr, 0, 0, size.width * scale, size.height * scale);
+    cairo_fill(cr);
+    cairo_restore(cr);
     // The home indicator of the devices without a home button.
     if (size.height >= 812) {
         CGContextSetFillColorWithColor(context, UIColor::colorWithRGBA(1, 1, 1, 0.85));

@@ -4,6 +4,8 @@
 #include "platform/ui/UIView.h"
 
 #include <functional>
+
+struct _cairo_surface;
 #include <memory>
 #include <string>
 #include <vector>
@@ -30,6 +32,8 @@ struct SBHomeScreenMetrics {
     int columns { 4 };
     int rows { 5 };
     double iconSize { 60 };
+    // How far a name may run out beside its icon: half the gap to the next one, at most.
+    double labelOverhang { 10 };
     // An icon and its name: the square, then the label under it.
     CGSize cell;
     // The area the rows spread over, and the dock's rounded plate.
@@ -51,6 +55,9 @@ public:
     static constexpr int dockCapacity = 4;
 
     SBHomeScreenView(CGRect frame, double statusBarHeight);
+    ~SBHomeScreenView() override;
+    SBHomeScreenView(const SBHomeScreenView&) = delete;
+    SBHomeScreenView& operator=(const SBHomeScreenView&) = delete;
 
     // Reads the registry again and lays the icons out; the page shown stays when it still exists.
     void reloadIcons();
@@ -81,6 +88,8 @@ private:
     std::shared_ptr<UIView> m_dockView;
     std::shared_ptr<UIView> m_pageDots;
     int m_page { 0 };
+    _cairo_surface* m_wallpaper { nullptr };
+    double m_wallpaperScale { 0 };
     CGPoint m_touchStart;
     double m_touchTravel { 0 };
 };
