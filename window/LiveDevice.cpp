@@ -1,6 +1,7 @@
 #include "window/LiveDevice.h"
 
 #include "hosts/common/ControlLine.h"
+#include "platform/foundation/PropertyList.h"
 #include "sim/DeviceInstall.h"
 
 #include <cmath>
@@ -73,6 +74,7 @@ bool LiveDevice::start(std::string& why)
         return false;
     }
     recordLine("device " + size);
+    recordStores();
     if (fresh && !m_options.pictures.empty()) {
         std::string ignored;
         usePictureFolder(m_options.pictures, ignored);
@@ -281,6 +283,34 @@ void LiveDevice::recordLine(const std::string& line)
         return;
     // The live window's frame lines are its own business, not the person's.
     m_record.push_back(line);
+}
+
+// A kept device already holds settings: the recording starts by writing them, so that it replays
+// on the fresh device `quillmoor run` makes. (The Settings app's own password is not carried.)
+void LiveDevice::recordStores()
+{
+    if (!m_options.record)
+        return;
+    if (auto store = PropertyList::dictionaryWithContentsOfFile(Session::settingsStorePath)) {
+        for (auto& [key, value] : *store) {
+            std::vector<std::string> line { "store", "put", key };
+            if (auto* text = value.asString())
+                line.insert(line.end(), { "string", *text });
+            else if (auto* flag = value.asBool())
+                line.insert(line.end(), { "bool", *flag ? "true" : "false" });
+            else if (auto* number = value.asInteger())
+                line.insert(line.end(), { "int", std::to_string(*number) });
+            else if (auto* real = value.asReal())
+                line.insert(line.end(), { "real", ControlLine::format(*real) });
+            else
+                continue;
+            recordLine(ControlLine::join(line));
+        }
+    }
+    if (auto times = PropertyList::dictionaryWithContentsOfFile(Session::unlockTimeStorePath))
+        for (auto& [app, value] : *times)
+            if (auto* seconds = value.asInteger())
+                recordLine(ControlLine::join(std::vector<std::string> { "times", "put", app, std::to_string(*seconds) }));
 }
 
 void LiveDevice::recordElapsed()

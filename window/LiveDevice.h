@@ -89,6 +89,7 @@ private:
     void onHostOutput(const std::string& line);
     void recordLine(const std::string& line);
     void recordElapsed();
+    void recordStores();
     // Writes what the screen in front shows now as an expectation: the lock over the front app,
     // or the Settings app's screen title.
     void recordState();

@@ -314,7 +314,8 @@ gboolean keyPressed(GtkEventControllerKey*, guint keyval, guint, GdkModifierType
 gboolean poll(gpointer data)
 {
     auto& play = *static_cast<Play*>(data);
-    if (play.device && !play.fingerDown)
+    // Also while a finger is down: a long press shows its alert while the finger stays.
+    if (play.device)
         play.device->poll();
     return G_SOURCE_CONTINUE;
 }

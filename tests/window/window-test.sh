@@ -90,6 +90,8 @@ if [ "${QUILLMOOR_WINDOW_INSIDE:-}" = 1 ]; then
   fi
   read -r ox oy <<<"$(echo "$place" | sed 's/screen at \([0-9.]*\),\([0-9.]*\).*/\1 \2/')"
   window=$(xdotool search --sync --onlyvisible --name '^Quillmoor$' | head -1)
+  sleep 0.3
+  command -v import >/dev/null && import -window "$window" "$work/start.png" 2>/dev/null
   "${test}_steps"
   status=$?
   command -v import >/dev/null && import -window "$window" "$work/window.png" 2>/dev/null
@@ -107,7 +109,10 @@ mkdir -p "$work"
 "$bin/quillmoor" run --keep "$work/device" "$source/tests/window/$setup.qms" >/dev/null || { echo "FAIL: the device could not be set up"; exit 1; }
 QUILLMOOR_WINDOW_INSIDE=1 xvfb-run -a -s "-screen 0 1024x900x24" "$0" "$@" || exit 1
 "${test}_check" || exit 1
-# The recording plays back to the same result on a fresh device with the same settings.
-{ grep '^device ' "$work/session.qms"; grep -v '^#' "$source/tests/window/$setup.qms"; grep -v '^device ' "$work/session.qms"; } >"$work/replay.qms"
+# The recording plays back to the same result on a fresh device: it carries the settings store;
+# the Settings app's own password comes from the setup's lines.
+{ grep -v '^#' "$work/session.qms" | grep -v '^settings' | sed -n '1,/^springboard/p' | grep -v '^springboard'
+  grep '^settings' "$source/tests/window/$setup.qms"
+  grep -v '^#' "$work/session.qms" | sed -n '/^springboard/,$p'; } >"$work/replay.qms"
 "$bin/quillmoor" run "$work/replay.qms" || { echo "FAIL: the recorded session does not replay"; cat "$work/replay.qms"; exit 1; }
 echo "PASS $test"
