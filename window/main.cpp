@@ -52,8 +52,14 @@ int usage(const std::string& problem)
 {
     if (!problem.empty())
         std::cerr << "quillmoor play: " << problem << "\n";
-    std::cerr << "usage: quillmoor play [--device WxH] [--fresh] [--record FILE.qms] [--root DIR] [--pictures DIR] [--scale S]\n";
-    return 2;
+    std::cerr << "usage: quillmoor play [--device WxH] [--fresh] [--record FILE.qms] [--root DIR] [--pictures DIR] [--scale S]\n"
+                 "  --device WxH       screen size in points (375x667; also 320x568, 375x812, 414x896, 768x1024)\n"
+                 "  --fresh            start a new device instead of the kept one\n"
+                 "  --record FILE.qms  write what you do as a scenario file that quillmoor run replays\n"
+                 "  --root DIR         the device folder (kept in ~/.local/share/quillmoor/device)\n"
+                 "  --pictures DIR     the photo library of a new device (examples/pictures)\n"
+                 "  --scale S          pixels per point in the window (fits the display)\n";
+    return problem.empty() ? 0 : 2;
 }
 
 bool parseSize(const std::string& text, double& width, double& height)
@@ -79,7 +85,10 @@ std::optional<Arguments> parse(int argc, char** argv, std::string& problem)
                 return std::nullopt;
             return std::string(argv[++i]);
         };
-        if (option == "--fresh") {
+        if (option == "--help" || option == "-h") {
+            problem.clear();
+            return std::nullopt;
+        } else if (option == "--fresh") {
             arguments.fresh = true;
         } else if (option == "--verbose") {
             arguments.verbose = true;
