@@ -164,8 +164,8 @@ void LiveDevice::touch(Phase phase, double x, double y)
     static const char* names[] = { "down", "move", "up", "cancel" };
     if (m_locked)
         return;
-    if (phase == Phase::Down)
-        recordElapsed();
+    // A finger held still (a long press) needs its time in a replay as much as a pause does.
+    recordElapsed();
     send(m_front, std::string("touch ") + names[static_cast<int>(phase)] + " " + point(x, y));
     if (phase != Phase::Up && phase != Phase::Cancel)
         return;
@@ -281,7 +281,10 @@ void LiveDevice::recordLine(const std::string& line)
 {
     if (!m_options.record)
         return;
-    // The live window's frame lines are its own business, not the person's.
+    // The pause before an action is written only when an action follows it.
+    if (m_pendingPause >= recordedPause && !m_record.empty())
+        m_record.push_back("clock advance " + ControlLine::format(std::round(m_pendingPause * 10) / 10));
+    m_pendingPause = 0;
     m_record.push_back(line);
 }
 
@@ -316,10 +319,8 @@ void LiveDevice::recordStores()
 void LiveDevice::recordElapsed()
 {
     auto now = std::chrono::steady_clock::now();
-    double seconds = std::chrono::duration<double>(now - m_lastAction).count();
+    m_pendingPause += std::chrono::duration<double>(now - m_lastAction).count();
     m_lastAction = now;
-    if (seconds >= recordedPause && !m_record.empty())
-        recordLine("clock advance " + ControlLine::format(std::round(seconds * 10) / 10));
 }
 
 void LiveDevice::recordState()

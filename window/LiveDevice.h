@@ -101,10 +101,9 @@ private:
     std::string m_front { "springboard" };
     std::string m_sending;
     std::vector<std::string> m_launches;
-    std::vector<std::pair<std::string, double>> m_touchPath;
-    std::chrono::steady_clock::time_point m_touchStart;
     std::vector<std::string> m_record;
     std::chrono::steady_clock::time_point m_lastAction;
+    double m_pendingPause { 0 };
     std::string m_problem;
     bool m_settingsOpened { false };
     bool m_locked { false };
