@@ -7,6 +7,7 @@
 #include <cmath>
 #include <fcntl.h>
 #include <fstream>
+#include <iostream>
 #include <sys/mman.h>
 #include <unistd.h>
 
@@ -143,6 +144,9 @@ bool LiveDevice::send(const std::string& process, const std::string& line, bool 
     auto result = m_session->execute(process + " " + line);
     m_sending.clear();
     if (!result.passed) {
+        // A host that died or refuses a line is said once, not at every poll.
+        if (result.seen != m_problem)
+            std::cerr << "quillmoor play: " << process << " " << line << " -- " << result.seen << "\n";
         m_problem = result.seen;
         return false;
     }
