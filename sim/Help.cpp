@@ -29,7 +29,7 @@ constexpr Group groups[] {
         "  springboard biometry none|touchid|faceid | biometry next pass|fail|cancel\n"
         "  springboard call SELECTOR BUNDLEID   an operation added to the front app's scene controller\n"
         "  springboard random N ...           the picture lock's shuffle draws\n"
-        "  springboard expect lock|locks|covers|prompt|text|no-text|frame ...\n"
+        "  springboard expect lock|locks|covers|prompt|text|no-text|frame ...   (lock also: cover)\n"
         "  springboard dump                   the front screen's view tree\n" },
     { "The Settings app (settings ...)",
         "  settings open | back               the root screen / the back button\n"
@@ -44,7 +44,8 @@ constexpr Group groups[] {
     { "Either host, as the device window drives it (springboard ... or settings ...)",
         "  touch down|move|up|cancel X,Y      one finger, event by event\n"
         "  key text \"TEXT\" | key backspace | key return   the keyboard\n"
-        "  fault write none|nospace|flush|rename|readonly   every file write fails that way\n" },
+        "  fault write none|nospace|flush|rename|readonly   every file write fails that way\n"
+        "  fault read DEVICEPATH unreadable|nomemory|none   every read of that file fails that way\n" },
 };
 
 }
