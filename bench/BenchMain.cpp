@@ -61,7 +61,7 @@ std::string duration(double seconds)
 }
 
 // One row of the table: a measurement against its floor. Each is a benchmark's time by name, a
-// counter of one ("BM_Name:counter", shown in KiB), or a fixed period ("period:60" is one 60 Hz
+// counter of one ("BM_Name:counter", shown in KiB, or as a time when its name ends in "_ms"), or a fixed period ("period:60" is one 60 Hz
 // frame). A row whose benchmarks did not run is left out.
 struct Row {
     const char* what;
@@ -87,6 +87,10 @@ constexpr Row rows[] = {
     { "a frame of a pattern lock at 2x while a finger moves across four dots (floor: one full-screen 2x copy)", "BM_RenderFrame_PatternLock",
         "BM_Floor_Blit" },
     { "the gate's resident memory in the home-screen host (floor: the host without it)", "BM_HostResidentMemory:gate_KiB", "BM_HostResidentMemory:host_KiB" },
+    { "touch to frame in the device window at 1x, median (floor: a 60 Hz frame)", "BM_TouchToFrame/1:median_ms", "period:60" },
+    { "the same, 99th percentile (floor: a 60 Hz frame)", "BM_TouchToFrame/1:p99_ms", "period:60" },
+    { "touch to frame in the device window at 2x, median (floor: a 60 Hz frame)", "BM_TouchToFrame/2:median_ms", "period:60" },
+    { "the same, 99th percentile (floor: a 60 Hz frame)", "BM_TouchToFrame/2:p99_ms", "period:60" },
 };
 
 // A value and its text, or nothing when its benchmark did not run.
@@ -105,6 +109,8 @@ std::optional<std::pair<double, std::string>> valueOf(const RatioReporter& resul
     auto counter = measured->counters.find(std::string(spec.substr(colon + 1)));
     if (counter == measured->counters.end())
         return std::nullopt;
+    if (counter->first.ends_with("_ms"))
+        return std::pair(counter->second / 1e3, duration(counter->second / 1e3));
     char text[32];
     std::snprintf(text, sizeof text, "%.0f KiB", counter->second);
     return std::pair(counter->second, std::string(text));

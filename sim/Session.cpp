@@ -93,7 +93,7 @@ HostProcess* Session::host(const std::string& process, std::string& whyNot)
 
     std::vector<std::string> arguments {
         "--root", m_options.deviceRoot.string(),
-        "--clock", ControlLine::format(m_clock),
+        "--clock", m_options.wallClock ? std::string("wall") : ControlLine::format(m_clock),
         "--screen", ControlLine::format(m_screenWidth) + "x" + ControlLine::format(m_screenHeight),
     };
     if (m_statusBarHidden) {

@@ -53,6 +53,8 @@ public:
         std::function<void(const std::string&)> output;
         // How long a host may take to start or to answer one line.
         std::chrono::milliseconds hostTimeout { HostProcess::defaultTimeout };
+        // The hosts' clock follows the time of day (a live device) instead of the virtual clock.
+        bool wallClock { false };
     };
 
     static constexpr double startOfTime { 1767225600 };
@@ -73,6 +75,7 @@ public:
     FileResult play(std::istream& lines, const std::function<void(const std::string&)>& echo = {});
     // Ends every host process (EOF, then a kill for one that stays).
     void endHosts();
+    bool isRunning(const std::string& process) const { return m_hosts.contains(process); }
 
     double clock() const { return m_clock; }
 

@@ -1,12 +1,15 @@
 // quillmoor: the driver. Lays out devices, plays scenario files against them, and offers the same
 // language line by line.
 #include "sim/DeviceInstall.h"
+#include "sim/Help.h"
+#include "sim/TourIndex.h"
 #include "sim/Session.h"
 
 #include <cstdlib>
 #include <fstream>
 #include <iostream>
 #include <optional>
+#include <sstream>
 #include <string>
 #include <unistd.h>
 #include <vector>
@@ -25,7 +28,9 @@ int usage(const std::string& problem = {})
         std::cerr << "quillmoor: " << problem << "\n";
     std::cerr << "usage: quillmoor install --root DIR\n"
                  "       quillmoor run [--keep DIR] [--out DIR] [--verbose] FILE...\n"
-                 "       quillmoor repl [--root DIR] [--out DIR]\n";
+                 "       quillmoor repl [--root DIR] [--out DIR]\n"
+                 "       quillmoor index FILE.qms OUTDIR   (OUTDIR/index.html: the file's snapshots with captions)\n"
+                 "       quillmoor play [--device WxH] [--fresh] [--record FILE.qms] [--root DIR] [--pictures DIR]\n";
     return exitUsage;
 }
 
@@ -248,6 +253,10 @@ int repl(const Arguments& arguments)
         std::string line;
         if (!std::getline(std::cin, line))
             break;
+        if (trimmedLine(line) == "help") {
+            std::cout << Help::text() << std::flush;
+            continue;
+        }
         auto result = session.execute(line);
         if (!result.passed) {
             anyFailed = true;
@@ -282,6 +291,36 @@ int main(int argc, char** argv)
     if (command == "repl") {
         auto arguments = parseArguments(argc, argv, { "--root", "--out" }, problem);
         return arguments ? repl(*arguments) : usage(problem);
+    }
+    if (command == "index") {
+        if (argc != 4)
+            return usage("index takes a scenario file and the folder of its snapshots");
+        std::ifstream in(argv[2]);
+        std::stringstream text;
+        text << in.rdbuf();
+        if (!in) {
+            std::cerr << "quillmoor: cannot read " << argv[2] << "\n";
+            return exitFailed;
+        }
+        auto entries = TourIndex::entries(text.str());
+        std::ofstream out(fs::path(argv[3]) / "index.html");
+        out << TourIndex::html("Quillmoor: " + fs::path(argv[2]).stem().string(), entries);
+        if (!out) {
+            std::cerr << "quillmoor: cannot write " << (fs::path(argv[3]) / "index.html").string() << "\n";
+            return exitFailed;
+        }
+        return exitPassed;
+    }
+    if (command == "play") {
+        // The window is a program of its own: only it links the window toolkit.
+        std::string path = (DeviceInstall::executableFolder() / "quillmoor-play").string();
+        std::vector<char*> arguments { path.data() };
+        for (int i = 2; i < argc; ++i)
+            arguments.push_back(argv[i]);
+        arguments.push_back(nullptr);
+        ::execv(path.c_str(), arguments.data());
+        std::cerr << "quillmoor: cannot start " << path << " (it is built where GTK 4 is installed: libgtk-4-dev)\n";
+        return exitFailed;
     }
     if (command == "--help" || command == "-h" || command == "help") {
         usage();

@@ -1,6 +1,7 @@
 #include "hosts/common/HostLoop.h"
 
 #include "hosts/common/ControlLine.h"
+#include "hosts/common/LiveLines.h"
 #include "platform/foundation/Clock.h"
 #include "platform/foundation/FileSystem.h"
 #include "platform/foundation/RunLoop.h"
@@ -23,6 +24,7 @@ namespace {
 bool parseOptions(int argc, char** argv, std::string& why)
 {
     bool statusBarHidden = false;
+    bool wallClock = false;
     UIEdgeInsets insets;
     for (int i = 1; i < argc; ++i) {
         std::string_view option = argv[i];
@@ -33,6 +35,9 @@ bool parseOptions(int argc, char** argv, std::string& why)
         std::string_view value = argv[++i];
         if (option == "--root") {
             DeviceRoot::setPath(std::string(value));
+        } else if (option == "--clock" && value == "wall") {
+            // A live device keeps the time of day; scripted runs keep the virtual clock.
+            wallClock = true;
         } else if (option == "--clock") {
             auto seconds = ControlLine::number(value);
             if (!seconds) {
@@ -65,7 +70,7 @@ bool parseOptions(int argc, char** argv, std::string& why)
         why = "no --root given";
         return false;
     }
-    if (!Clock::isVirtual())
+    if (!Clock::isVirtual() && !wallClock)
         Clock::setVirtual(1767225600);
     auto& application = UIApplication::sharedApplication();
     application.setStatusBarHidden(statusBarHidden);
@@ -75,8 +80,17 @@ bool parseOptions(int argc, char** argv, std::string& why)
     return true;
 }
 
+std::vector<std::string>& announcements()
+{
+    static std::vector<std::string> lines;
+    return lines;
+}
+
 void answer(const HostReply& reply)
 {
+    for (auto& line : announcements())
+        std::printf("| %s\n", line.c_str());
+    announcements().clear();
     for (auto& line : reply.output)
         std::printf("| %s\n", line.c_str());
     if (reply.failure.empty())
@@ -140,21 +154,28 @@ HostReply handleLine(const HostDefinition& host, std::string_view line)
     if (words.empty())
         return HostReply::ok();
     if (words[0] == "clock") {
-        auto seconds = words.size() == 3 && words[1] == "set" ? ControlLine::number(words[2]) : std::nullopt;
+        auto seconds = words.size() == 3 && (words[1] == "set" || words[1] == "advance") ? ControlLine::number(words[2]) : std::nullopt;
         if (!seconds)
-            return HostReply::fail("usage: clock set SECONDS");
-        Clock::setVirtual(*seconds);
+            return HostReply::fail("usage: clock set SECONDS / clock advance SECONDS");
+        if (words[1] == "advance")
+            Clock::advance(*seconds);
+        else
+            Clock::setVirtual(*seconds);
         RunLoop::main().fireDueTimers();
         return HostReply::ok();
     }
     if (words[0] == "fault")
         return fault(words);
+    if (auto reply = LiveLines::handle(words, *UIApplication::sharedApplication().keyWindow()))
+        return *reply;
     try {
         return host.handle(words);
     } catch (const std::exception& error) {
         return HostReply::fail(std::string("error: ") + error.what());
     }
 }
+
+void announce(std::string line) { announcements().push_back(std::move(line)); }
 
 int runHost(int argc, char** argv, const HostDefinition& host)
 {
@@ -190,6 +211,7 @@ int runHost(int argc, char** argv, const HostDefinition& host)
             loop.runUntilIdle();
             HostReply reply = handleLine(host, line);
             loop.runUntilIdle();
+            LiveLines::presentFrame(reply, *UIApplication::sharedApplication().keyWindow(), LiveLines::mayChangeScreen(line));
             answer(reply);
         }
     });

@@ -38,3 +38,8 @@ HostReply handleLine(const HostDefinition&, std::string_view line);
 // device root, the virtual clock, the screen, then control lines on stdin until end of input,
 // each answered once the main queue is idle.
 int runHost(int argc, char** argv, const HostDefinition&);
+
+// A line for whoever drives the host, printed ("| LINE") with the answer to the line being
+// handled, or to the next one when it comes from a timer: the home screen asks this way for
+// the Settings app, which another process runs.
+void announce(std::string line);

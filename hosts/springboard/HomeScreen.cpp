@@ -6,6 +6,8 @@
 #include "hosts/springboard/LockScreens.h"
 #include "platform/auth/LAContext.h"
 #include "platform/foundation/Random.h"
+#include "platform/foundation/RunLoop.h"
+#include "platform/springboard/SBHomeScreenView.h"
 #include "platform/springboard/SpringBoard.h"
 #include "platform/ui/UIApplication.h"
 #include "platform/ui/UIScreen.h"
@@ -15,10 +17,20 @@
 #include <cstdint>
 
 HomeScreen::HomeScreen()
-    : m_home(std::make_shared<UIView>(UIScreen::mainScreen().bounds()))
+    : m_home(std::make_shared<SBHomeScreenView>(UIScreen::mainScreen().bounds(), UIApplication::sharedApplication().statusBarFrame().size.height))
 {
-    m_home->setBackgroundColor(UIColor::colorWithRGBA(0.16, 0.2, 0.32, 1));
     UIApplication::sharedApplication().keyWindow()->addSubview(m_home);
+    // A tapped icon opens its app once the touch is over, as the system does; the Settings
+    // app is another process, so whoever started this one is told to bring it up.
+    m_home->launchHandler = [this](const std::string& bundle) {
+        RunLoop::main().dispatchAsync([this, bundle] {
+            if (bundle == SBHomeScreenView::settingsIdentifier) {
+                announce("launch " + bundle);
+                return;
+            }
+            open({ "open", bundle });
+        });
+    };
 }
 
 std::shared_ptr<SBApplicationSceneViewController> HomeScreen::sceneFor(const std::string& bundle)
@@ -36,6 +48,8 @@ HostReply HomeScreen::open(const Words& words)
     if (m_front)
         m_front->view()->removeFromSuperview();
     m_front = sceneFor(bundle);
+    // An app covers the whole screen: the home screen under it is not drawn.
+    m_home->setHidden(true);
     window->addSubview(m_front->view());
     msgSend<void(bool)>(m_front.get(), "viewDidAppear:", true);
     return HostReply::ok();
@@ -46,6 +60,9 @@ HostReply HomeScreen::home(const Words&)
     if (m_front)
         m_front->view()->removeFromSuperview();
     m_front.reset();
+    // Apps may have been installed or removed while one was open.
+    m_home->reloadIcons();
+    m_home->setHidden(false);
     return HostReply::ok();
 }
 

@@ -9,7 +9,7 @@
 #include <vector>
 
 class SBApplicationSceneViewController;
-class UIView;
+class SBHomeScreenView;
 
 // The home screen as a tester drives it: app scenes opened over it, the device locked and
 // unlocked, the lock screens over the front app looked at and played on.
@@ -46,7 +46,7 @@ private:
     HostReply expectCovers(const Words&);
     HostReply expectPrompt(const Words&);
 
-    std::shared_ptr<UIView> m_home;
+    std::shared_ptr<SBHomeScreenView> m_home;
     std::map<std::string, std::shared_ptr<SBApplicationSceneViewController>> m_scenes;
     std::shared_ptr<SBApplicationSceneViewController> m_front;
 };

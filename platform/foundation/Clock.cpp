@@ -5,6 +5,7 @@
 namespace {
 bool g_virtual { false };
 double g_virtualNow { 0 };
+double g_wallOffset { 0 };
 }
 
 namespace Clock {
@@ -14,7 +15,7 @@ double now()
     if (g_virtual)
         return g_virtualNow;
     using namespace std::chrono;
-    return duration<double>(system_clock::now().time_since_epoch()).count();
+    return duration<double>(system_clock::now().time_since_epoch()).count() + g_wallOffset;
 }
 
 void setVirtual(double secondsSince1970)
@@ -24,5 +25,13 @@ void setVirtual(double secondsSince1970)
 }
 
 bool isVirtual() { return g_virtual; }
+
+void advance(double seconds)
+{
+    if (g_virtual)
+        g_virtualNow += seconds;
+    else
+        g_wallOffset += seconds;
+}
 
 }

@@ -9,5 +9,8 @@ namespace Clock {
 double now();
 void setVirtual(double secondsSince1970);
 bool isVirtual();
+// Moves the clock forward: a virtual one jumps, the wall clock gains an offset from then on
+// (a person trying the device skips ahead without waiting).
+void advance(double seconds);
 
 }

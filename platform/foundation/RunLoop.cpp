@@ -93,6 +93,7 @@ void RunLoop::drainMainQueue()
         }
         if (batch.empty())
             return;
+        m_activity += batch.size();
         for (auto& work : batch)
             work();
     }
@@ -121,6 +122,8 @@ bool RunLoop::serveReadySources(int timeoutMilliseconds, int minimumPriority)
         if (it == m_sources.end())
             continue;
         auto handler = it->onReadable;
+        if (it->priority > 0)
+            ++m_activity;
         handler();
         return true;
     }
@@ -135,6 +138,7 @@ void RunLoop::fireDueTimers()
             return;
         auto action = std::move(it->second.second);
         m_timers.erase(it);
+        ++m_activity;
         action();
         drainMainQueue();
     }

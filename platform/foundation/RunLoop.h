@@ -39,6 +39,9 @@ public:
     void runOnce();
     // Fires, in date order, every timer due at or before the clock's current time.
     void fireDueTimers();
+    // Counts what the loop has run on its own (timers, main-queue work, sources above priority
+    // 0): a screen shown live is drawn again only when this moved or a command came.
+    std::uint64_t activity() const { return m_activity; }
 
 private:
     RunLoop();
@@ -54,6 +57,7 @@ private:
     std::vector<Source> m_sources;
     std::multimap<double, std::pair<TimerID, std::function<void()>>> m_timers;
     TimerID m_nextTimer { 1 };
+    std::uint64_t m_activity { 0 };
 
     std::mutex m_queueMutex;
     std::vector<std::function<void()>> m_queue;

@@ -1,12 +1,62 @@
 #include "platform/springboard/SpringBoard.h"
 
+#include "platform/apps/LSApplicationWorkspace.h"
+#include "platform/springboard/SBHomeScreenView.h"
+#include "platform/ui/UIApplication.h"
+#include "platform/ui/UIImageView.h"
+#include "platform/ui/UILabel.h"
 #include "platform/ui/UIScreen.h"
 
+namespace {
+
+constexpr double titleBarHeight = 52;
+constexpr double sceneIconSize = 96;
+
+std::string registeredName(const std::string& bundleIdentifier)
+{
+    auto all = LSApplicationWorkspace::defaultWorkspace()->allInstalledApplications();
+    for (auto& object : *all)
+        if (auto* proxy = dynamic_cast<LSApplicationProxy*>(object.get()); proxy && proxy->applicationIdentifier() == bundleIdentifier)
+            return proxy->localizedName().empty() ? proxy->itemName() : proxy->localizedName();
+    return {};
+}
+
+}
+
+// The app's own content is not ours to draw: a plain page in the app's colour with its name
+// as the title and its icon, so a person sees at once which app opened.
 SBSceneView::SBSceneView(CGRect frame, std::shared_ptr<SBApplication> application)
     : UIView(frame)
     , m_application(std::move(application))
 {
-    setBackgroundColor(UIColor::colorWithRGBA(0.93, 0.95, 0.98, 1));
+    std::string name = registeredName(m_application->bundleIdentifier());
+    if (name.empty())
+        name = m_application->bundleIdentifier();
+    auto icon = SBIconImage(m_application->bundleIdentifier(), name);
+    UIColor tint = SBIconTint(*icon);
+    bool lightTint = 0.299 * tint.red + 0.587 * tint.green + 0.114 * tint.blue > 0.6;
+    setBackgroundColor(UIColor::colorWithRGBA(0.9 + tint.red * 0.1, 0.9 + tint.green * 0.1, 0.9 + tint.blue * 0.1, 1));
+
+    double top = UIApplication::sharedApplication().statusBarFrame().size.height;
+    auto bar = std::make_shared<UIView>(CGRect { { 0, 0 }, { frame.size.width, top + titleBarHeight } });
+    bar->setBackgroundColor(tint);
+    bar->setUserInteractionEnabled(false);
+    addSubview(bar);
+    auto title = std::make_shared<UILabel>(CGRect { { 16, top + 8 }, { frame.size.width - 32, 36 } });
+    title->setText(name);
+    title->setFont(UIFont::boldSystemFontOfSize(28));
+    title->setTextColor(lightTint ? UIColor::blackColor() : UIColor::whiteColor());
+    bar->addSubview(title);
+
+    auto picture = std::make_shared<UIImageView>(icon);
+    picture->setFrame({ { (frame.size.width - sceneIconSize) / 2, (frame.size.height - sceneIconSize) / 2 - 30 }, { sceneIconSize, sceneIconSize } });
+    addSubview(picture);
+    auto caption = std::make_shared<UILabel>(CGRect { { 16, picture->frame().maxY() + 16 }, { frame.size.width - 32, 20 } });
+    caption->setText(m_application->bundleIdentifier());
+    caption->setFont(UIFont::systemFontOfSize(13));
+    caption->setTextColor(UIColor::colorWithRGBA(0.45, 0.45, 0.5, 1));
+    caption->setTextAlignment(NSTextAlignment::Center);
+    addSubview(caption);
 }
 
 SBApplicationSceneViewController::SBApplicationSceneViewController(std::shared_ptr<SBApplication> application)

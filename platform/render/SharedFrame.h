@@ -1,0 +1,40 @@
+#pragma once
+
+#include "platform/ui/UIImage.h"
+
+#include <cstddef>
+#include <memory>
+#include <string>
+
+// A frame buffer shared with the process that shows the screen (the device window): a file in
+// shared memory holding two pictures of the screen, one after the other, each as cairo's ARGB32
+// rows (premultiplied, native byte order, stride = width * 4). The host draws into the buffer
+// the window is not showing and then names it; nothing older than the last frame is kept.
+class SharedFrame {
+public:
+    static constexpr int bufferCount = 2;
+
+    // Maps the file at a path of this machine, which must already be large enough for two
+    // buffers of width x height pixels. nullptr with a reason otherwise.
+    static std::unique_ptr<SharedFrame> attach(const std::string& hostPath, int width, int height, std::string& why);
+    ~SharedFrame();
+    SharedFrame(const SharedFrame&) = delete;
+    SharedFrame& operator=(const SharedFrame&) = delete;
+
+    int width() const { return m_width; }
+    int height() const { return m_height; }
+    static size_t bytesNeeded(int width, int height) { return static_cast<size_t>(width) * height * 4 * bufferCount; }
+
+    // Copies the picture (of this frame's size) into the next buffer; returns its index, or -1
+    // when the picture does not fit.
+    int present(const UIImage&);
+
+private:
+    SharedFrame(void* memory, size_t length, int width, int height);
+
+    unsigned char* m_memory { nullptr };
+    size_t m_length { 0 };
+    int m_width { 0 };
+    int m_height { 0 };
+    int m_next { 0 };
+};

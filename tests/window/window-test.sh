@@ -1,0 +1,118 @@
+#!/usr/bin/env bash
+# Drives the device window with real X input events on a virtual display, as a person would
+# with a mouse and a keyboard, and checks what the device did.
+#   window-test.sh BINDIR SOURCEDIR WORKDIR TEST
+# Exits 77 (skipped) only when no virtual display can be had.
+set -uo pipefail
+bin=$1 source=$2 work=$3 test=$4
+skip=77
+
+# Device points to window pixels (the screen is shown at one pixel per point).
+at() { awk -v x="$1" -v y="$2" -v ox="$ox" -v oy="$oy" 'BEGIN { printf "%.0f %.0f", ox + x, oy + y }'; }
+click() { xdotool mousemove --window "$window" $(at "$1" "$2") click 1; sleep 0.5; }
+# Finger down at the first point, a move every few points along straight legs, lift at the last.
+drag() {
+  xdotool mousemove --window "$window" $(at "$1" "$2") mousedown 1
+  local x=$1 y=$2
+  shift 2
+  while [ $# -ge 2 ]; do
+    for step in 1 2 3 4 5 6 7 8; do
+      xdotool mousemove --window "$window" $(awk -v x="$x" -v y="$y" -v tx="$1" -v ty="$2" -v s=$step -v ox="$ox" -v oy="$oy" \
+        'BEGIN { printf "%.0f %.0f", ox + x + (tx - x) * s / 8, oy + y + (ty - y) * s / 8 }')
+      sleep 0.02
+    done
+    x=$1 y=$2
+    shift 2
+  done
+  xdotool mouseup 1
+  sleep 0.5
+}
+typed() { xdotool type --window "$window" --delay 40 "$1"; sleep 0.3; }
+key() { xdotool key --window "$window" "$1"; sleep 0.4; }
+
+# ---- the tests: what the person does, then what must have happened ----
+
+# Notes in the dock, then the stored pattern down the left column and along the bottom row.
+notes_pattern_steps() {
+  click 57 617
+  drag 66 154 66 315 66 477 187 477 309 477
+}
+
+notes_pattern_check() {
+  grep -q "springboard expect lock pattern" "$work/session.qms" || { echo "FAIL: Notes never showed the pattern lock"; return 1; }
+  [ "$(grep 'expect lock' "$work/session.qms" | tail -1)" = "springboard expect lock none" ] \
+    || { echo "FAIL: Notes is still locked after the drawing"; cat "$work/session.qms"; return 1; }
+  grep -q "com.example.notes" "$device/var/mobile/Library/Preferences/com.apple.QuillmoorTime.plist" \
+    || { echo "FAIL: the unlock of Notes was not written"; return 1; }
+}
+
+# Settings from the dock; the app picker behind the settings password, typed on the keyboard;
+# Bank's switch; Home; then Bank from the home screen.
+settings_picker_steps() {
+  click 318 617
+  click 187 221
+  typed 1234
+  click 255 382
+  click 333 207
+  key Escape
+  click 57 64
+}
+
+settings_picker_check() {
+  grep -q '<key>com.example.bank</key>' "$device/var/mobile/Library/Preferences/com.apple.quillmoor.plist" \
+    || { echo "FAIL: Bank was not switched on in the app picker"; return 1; }
+  grep -q 'settings expect screen "enabel App lock"' "$work/session.qms" || { echo "FAIL: the app picker never showed"; cat "$work/session.qms"; return 1; }
+  [ "$(grep 'expect lock' "$work/session.qms" | tail -1)" = "springboard expect lock pattern" ] \
+    || { echo "FAIL: Bank opened without its lock"; cat "$work/session.qms"; return 1; }
+}
+
+# ---- running one test ----
+
+case "$test" in
+  notes_pattern) setup=notes_pattern_setup ;;
+  settings_picker) setup=settings_picker_setup ;;
+  *) echo "unknown window test $test"; exit 2 ;;
+esac
+device="$work/device/$setup"
+
+if [ "${QUILLMOOR_WINDOW_INSIDE:-}" = 1 ]; then
+  export GSK_RENDERER=cairo GDK_BACKEND=x11 NO_AT_BRIDGE=1
+  "$bin/quillmoor-play" --root "$device" --device 375x667 --scale 1 --record "$work/session.qms" --verbose \
+    >"$work/play.out" 2>"$work/play.err" &
+  play=$!
+  for _ in $(seq 150); do grep -q "^screen at" "$work/play.out" && break; sleep 0.1; done
+  place=$(grep "^screen at" "$work/play.out" | head -1)
+  if [ -z "$place" ]; then
+    echo "FAIL: the window never showed the screen"
+    cat "$work/play.err"
+    kill $play
+    exit 1
+  fi
+  read -r ox oy <<<"$(echo "$place" | sed 's/screen at \([0-9.]*\),\([0-9.]*\).*/\1 \2/')"
+  window=$(xdotool search --sync --onlyvisible --name '^Quillmoor$' | head -1)
+  sleep 0.3
+  command -v import >/dev/null && import -window "$window" "$work/start.png" 2>/dev/null
+  "${test}_steps"
+  status=$?
+  command -v import >/dev/null && import -window "$window" "$work/window.png" 2>/dev/null
+  kill -TERM $play
+  wait $play
+  exit $status
+fi
+
+for tool in Xvfb xvfb-run xdotool; do
+  command -v "$tool" >/dev/null || { echo "SKIP: $tool is not installed"; exit $skip; }
+done
+[ -x "$bin/quillmoor-play" ] || { echo "FAIL: $bin/quillmoor-play is not built"; exit 1; }
+rm -rf "$work"
+mkdir -p "$work"
+"$bin/quillmoor" run --keep "$work/device" "$source/tests/window/$setup.qms" >/dev/null || { echo "FAIL: the device could not be set up"; exit 1; }
+QUILLMOOR_WINDOW_INSIDE=1 xvfb-run -a -s "-screen 0 1024x900x24" "$0" "$@" || exit 1
+"${test}_check" || exit 1
+# The recording plays back to the same result on a fresh device: it carries the settings store;
+# the Settings app's own password comes from the setup's lines.
+{ grep -v '^#' "$work/session.qms" | grep -v '^settings' | sed -n '1,/^springboard/p' | grep -v '^springboard'
+  grep '^settings' "$source/tests/window/$setup.qms"
+  grep -v '^#' "$work/session.qms" | sed -n '/^springboard/,$p'; } >"$work/replay.qms"
+"$bin/quillmoor" run "$work/replay.qms" || { echo "FAIL: the recorded session does not replay"; cat "$work/replay.qms"; exit 1; }
+echo "PASS $test"

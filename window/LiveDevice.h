@@ -1,0 +1,110 @@
+#pragma once
+
+#include "sim/Session.h"
+
+#include <chrono>
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+// One device played live: the two host processes on a kept device root, on the wall clock,
+// each drawing into a frame shared with this process; the touches and keys of a person go to
+// the host in front. Knows nothing of the window toolkit: the window shows `frontFrame()` and
+// calls the methods below for what the person does.
+class LiveDevice {
+public:
+    struct Options {
+        std::filesystem::path root;
+        std::filesystem::path hostFolder;
+        double width { 375 };
+        double height { 667 };
+        // Frame pixels per point.
+        double scale { 2 };
+        // A picture folder whose pictures fill a new device's photo library.
+        std::filesystem::path pictures;
+        // Where the session is written as a scenario file, if anywhere.
+        std::optional<std::filesystem::path> record;
+    };
+
+    enum class Phase { Down, Move, Up, Cancel };
+
+    struct Frame {
+        const unsigned char* pixels { nullptr };
+        int width { 0 };
+        int height { 0 };
+    };
+
+    explicit LiveDevice(Options);
+    ~LiveDevice();
+    LiveDevice(const LiveDevice&) = delete;
+    LiveDevice& operator=(const LiveDevice&) = delete;
+
+    // Lays the device out if it is new, starts the home screen and attaches its frame.
+    bool start(std::string& why);
+
+    // In screen points.
+    void touch(Phase, double x, double y);
+    void typeText(const std::string&);
+    void backspace();
+    void pressReturn();
+    void home();
+    void lockDevice();
+    void unlockDevice();
+    bool isLocked() const { return m_locked; }
+    // none, touchid or faceid / pass, fail or cancel.
+    void setBiometry(const std::string& kind);
+    void setNextAttempt(const std::string& outcome);
+    void advanceClock(double seconds);
+    // Replaces the photo library with the pictures of the folder.
+    bool usePictureFolder(const std::filesystem::path&, std::string& why);
+    // Asks the host in front for a frame if its screen changed on its own (a timer, a reply).
+    void poll();
+
+    Frame frontFrame() const;
+    std::string frontName() const { return m_front; }
+    const Options& options() const { return m_options; }
+    // The last failure a host reported, for the window's title or a log.
+    const std::string& lastProblem() const { return m_problem; }
+
+    // Called when the frame in front changed.
+    std::function<void()> frameChanged;
+
+private:
+    struct SharedBuffer {
+        std::string path;
+        unsigned char* memory { nullptr };
+        size_t length { 0 };
+        int width { 0 };
+        int height { 0 };
+        int shown { -1 };
+    };
+
+    bool send(const std::string& process, const std::string& line, bool recorded = true);
+    bool attachFrame(const std::string& process);
+    void bringToFront(const std::string& process);
+    void onHostOutput(const std::string& line);
+    void recordLine(const std::string& line);
+    void recordElapsed();
+    void recordStores();
+    // Writes what the screen in front shows now as an expectation: the lock over the front app,
+    // or the Settings app's screen title.
+    void recordState();
+    void writeRecord();
+
+    Options m_options;
+    std::unique_ptr<Session> m_session;
+    std::map<std::string, SharedBuffer> m_buffers;
+    std::string m_front { "springboard" };
+    std::string m_sending;
+    std::vector<std::string> m_launches;
+    std::vector<std::string> m_record;
+    std::chrono::steady_clock::time_point m_lastAction;
+    double m_pendingPause { 0 };
+    std::string m_problem;
+    bool m_settingsOpened { false };
+    bool m_locked { false };
+};
