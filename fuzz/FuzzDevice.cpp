@@ -3,6 +3,7 @@
 #include "platform/foundation/FileSystem.h"
 #include "platform/foundation/PropertyList.h"
 #include "platform/foundation/SystemLog.h"
+#include "sim/KnownDevicePaths.h"
 
 #include <cstdio>
 #include <fcntl.h>
@@ -26,7 +27,7 @@ const std::string& root()
         });
         DeviceRoot::setPath(folder);
         SystemLog::setSink([](std::string_view) { });
-        FileSystem::createDirectory("/var/mobile/Library/Preferences", true);
+        FileSystem::createDirectory(KnownDevicePaths::preferencesFolder, true);
         return folder;
     }();
     return path;

@@ -71,7 +71,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 {
     static bool ready = [] {
         FuzzDevice::root();
-        FileSystem::createDirectory("/var/mobile/Library/Caches", true);
+        FileSystem::createDirectory(KnownDevicePaths::cachesFolder, true);
         UIApplication::sharedApplication().keyWindow()->setFrame(UIScreen::mainScreen().bounds());
         return true;
     }();

@@ -15,7 +15,6 @@
 namespace {
 
 constexpr const char* storePath = KnownDevicePaths::settingsStore;
-constexpr const char* timesPath = KnownDevicePaths::unlockTimeStore;
 
 Reference::Gate& model()
 {

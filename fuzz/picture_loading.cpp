@@ -5,12 +5,13 @@
 #include "fuzz/FuzzDevice.h"
 #include "platform/foundation/FileSystem.h"
 #include "platform/ui/UIImage.h"
+#include "sim/KnownDevicePaths.h"
 
 #include <cmath>
 
 namespace {
 
-constexpr const char* picturePath = "/var/mobile/Library/Preferences/Quillmoor/customCircleLockBg.png";
+constexpr const char* picturePath = KnownDevicePaths::backgroundPicture;
 constexpr int largestSide = 32767;
 
 }
@@ -19,7 +20,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 {
     static bool ready = [] {
         FuzzDevice::root();
-        return FileSystem::createDirectory("/var/mobile/Library/Preferences/Quillmoor", true);
+        return FileSystem::createDirectory(KnownDevicePaths::pictureFolder, true);
     }();
     if (!ready)
         FuzzDevice::fail("cannot make the picture folder");

@@ -6,6 +6,7 @@
 #include "fuzz/DriverLines.h"
 #include "fuzz/FuzzDevice.h"
 #include "hosts/common/ControlLine.h"
+#include "sim/KnownDevicePaths.h"
 #include "sim/Session.h"
 
 #include <filesystem>
@@ -18,7 +19,7 @@ FileResult playOnFreshDevice(const std::string& file)
     const std::string& root = FuzzDevice::root();
     std::error_code error;
     std::filesystem::remove_all(root, error);
-    std::filesystem::create_directories(root + "/var/mobile/Library/Preferences", error);
+    std::filesystem::create_directories(root + KnownDevicePaths::preferencesFolder, error);
     Session session({ root, QUILLMOOR_FIXTURES, root + "/out", root + "/no-hosts", [](const std::string&) { } });
     std::istringstream lines(file);
     return session.play(lines);

@@ -16,12 +16,13 @@
 #include "platform/ui/UIScreen.h"
 #include "platform/ui/UIWindow.h"
 #include "sim/DeviceInstall.h"
+#include "sim/KnownDevicePaths.h"
 
 namespace {
 
-constexpr const char* storePath = "/var/mobile/Library/Preferences/com.apple.quillmoor.plist";
-constexpr const char* pictureFolder = "/var/mobile/Library/Preferences/Quillmoor";
-constexpr const char* albumFolder = "/var/mobile/Media/DCIM/100APPLE";
+constexpr const char* storePath = KnownDevicePaths::settingsStore;
+constexpr const char* pictureFolder = KnownDevicePaths::pictureFolder;
+constexpr const char* albumFolder = KnownDevicePaths::photoAlbum;
 constexpr const char* applicationIdentifier = "com.apple.Preferences";
 constexpr double startOfTime = 1767225600;
 

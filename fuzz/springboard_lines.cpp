@@ -19,11 +19,12 @@
 #include "platform/ui/UIScreen.h"
 #include "platform/ui/UIWindow.h"
 #include "sim/DeviceInstall.h"
+#include "sim/KnownDevicePaths.h"
 
 namespace {
 
-constexpr const char* storePath = "/var/mobile/Library/Preferences/com.apple.quillmoor.plist";
-constexpr const char* timesPath = "/var/mobile/Library/Preferences/com.apple.QuillmoorTime.plist";
+constexpr const char* storePath = KnownDevicePaths::settingsStore;
+constexpr const char* timesPath = KnownDevicePaths::unlockTimeStore;
 constexpr const char* bundleIdentifier = "com.apple.springboard";
 constexpr double startOfTime = 1767225600;
 

@@ -5,6 +5,11 @@
 // tools still look where the files belong and a test fails, instead of sharing the mistake.
 namespace KnownDevicePaths {
 
+// The folders the platform's own files live in: defaults and stores, caches, the photo library.
+inline constexpr const char* preferencesFolder = "/var/mobile/Library/Preferences";
+inline constexpr const char* cachesFolder = "/var/mobile/Library/Caches";
+inline constexpr const char* photoAlbum = "/var/mobile/Media/DCIM/100APPLE";
+
 inline constexpr const char* settingsStore = "/var/mobile/Library/Preferences/com.apple.quillmoor.plist";
 inline constexpr const char* unlockTimeStore = "/var/mobile/Library/Preferences/com.apple.QuillmoorTime.plist";
 inline constexpr const char* pictureFolder = "/var/mobile/Library/Preferences/Quillmoor";

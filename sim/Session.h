@@ -61,7 +61,7 @@ public:
     static constexpr const char* settingsStorePath { KnownDevicePaths::settingsStore };
     static constexpr const char* unlockTimeStorePath { KnownDevicePaths::unlockTimeStore };
     static constexpr const char* changeNotification { "com.apple.Quillmoor" };
-    static constexpr const char* photoLibraryPath { "/var/mobile/Media/DCIM/100APPLE" };
+    static constexpr const char* photoLibraryPath { KnownDevicePaths::photoAlbum };
 
     explicit Session(Options);
     ~Session();
