@@ -31,4 +31,3 @@ BENCHMARK(BM_Decision_Unchanged)->Arg(10)->Arg(100)->Arg(1000)->Arg(10000);
 BENCHMARK(BM_Decision_Replaced)->Arg(10)->Arg(100)->Arg(1000)->Arg(10000)->UseManualTime();
 
 }
-

@@ -43,7 +43,7 @@ void BM_Cache_Unchanged(benchmark::State& state)
 }
 
 // The two XML readers on the same bytes (both stores), up to the finished PlistValue.
-template<std::optional<PlistValue> (*reader)(std::string_view)>
+template <std::optional<PlistValue> (*reader)(std::string_view)>
 void parseBothStores(benchmark::State& state)
 {
     int entries = static_cast<int>(state.range(0));

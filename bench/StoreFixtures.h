@@ -57,7 +57,6 @@ inline PlistDictionary unlockTimeStore(int entries)
 inline std::string settingsStoreXML(int entries) { return PropertyList::serializeXML(settingsStore(entries)); }
 inline std::string unlockTimeStoreXML(int entries) { return PropertyList::serializeXML(unlockTimeStore(entries)); }
 
-
 // A device root holding both stores with `entries` entries each, written once per size and
 // kept for the whole run. use() makes it the current device root.
 class Device {
@@ -106,7 +105,7 @@ private:
 // Runs `work` once per round right after both stores were replaced atomically (new inodes, as
 // a Save makes them), timing the work alone by hand: pausing the benchmark's own clock around
 // the two writes would cost more than a small decision. Register with UseManualTime().
-template<class Work> void timeAfterReplacingStores(benchmark::State& state, Work work)
+template <class Work> void timeAfterReplacingStores(benchmark::State& state, Work work)
 {
     int entries = static_cast<int>(state.range(0));
     Device::withEntries(entries);

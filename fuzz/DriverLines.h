@@ -11,8 +11,7 @@ inline bool staysInsideTheDevice(const std::vector<std::string>& words)
         if (words[i] == "snapshot")
             return false;
         // Local files are named relative to the fixtures folder.
-        if (i > 0 && (words[i].find("..") != std::string::npos || (i >= 2 && words[i].starts_with("/")
-            && (words[0] == "album" || words[0] == "settings"))))
+        if (i > 0 && (words[i].find("..") != std::string::npos || (i >= 2 && words[i].starts_with("/") && (words[0] == "album" || words[0] == "settings"))))
             return false;
     }
     if (words.size() >= 3 && words[0] == "file" && words[1] == "put")

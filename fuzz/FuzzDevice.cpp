@@ -26,7 +26,7 @@ const std::string& root()
             std::filesystem::remove_all(DeviceRoot::path(), ignored);
         });
         DeviceRoot::setPath(folder);
-        SystemLog::setSink([](std::string_view) { });
+        SystemLog::setSink([](std::string_view) {});
         FileSystem::createDirectory(KnownDevicePaths::preferencesFolder, true);
         return folder;
     }();

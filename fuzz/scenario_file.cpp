@@ -20,7 +20,7 @@ FileResult playOnFreshDevice(const std::string& file)
     std::error_code error;
     std::filesystem::remove_all(root, error);
     std::filesystem::create_directories(root + KnownDevicePaths::preferencesFolder, error);
-    Session session({ root, QUILLMOOR_FIXTURES, root + "/out", root + "/no-hosts", [](const std::string&) { } });
+    Session session({ root, QUILLMOOR_FIXTURES, root + "/out", root + "/no-hosts", [](const std::string&) {} });
     std::istringstream lines(file);
     return session.play(lines);
 }

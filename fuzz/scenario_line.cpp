@@ -28,7 +28,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string& root = FuzzDevice::root();
     std::error_code error;
     std::filesystem::create_directories(root, error);
-    Session session({ root, QUILLMOOR_FIXTURES, root + "/out", root + "/no-hosts", [](const std::string&) { } });
+    Session session({ root, QUILLMOOR_FIXTURES, root + "/out", root + "/no-hosts", [](const std::string&) {} });
 
     FuzzDevice::forEachLine(FuzzDevice::text(data, size), [&](std::string_view line) {
         auto words = ControlLine::split(line).words;

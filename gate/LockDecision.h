@@ -6,7 +6,11 @@
 // measure it on its own.
 namespace LockDecision {
 
-enum class Style { None, Pattern, Biometric };
+enum class Style {
+    None,
+    Pattern,
+    Biometric
+};
 
 // The per-app and memory-unlock test: the app has a locking entry in the settings store and
 // was not unlocked within the memory-unlock time.

@@ -45,7 +45,10 @@ void coverScene(UIViewController& scene, const std::shared_ptr<UIViewController>
 
 // The whole lock screen, or the plainer one that stands in when the whole one cannot be built:
 // the same proof, without the pictures read from files.
-enum class LockLook { Whole, Plain };
+enum class LockLook {
+    Whole,
+    Plain
+};
 
 void presentCircleLock(UIViewController& scene, const std::string& bundleIdentifier, LockLook look)
 {
@@ -58,7 +61,7 @@ void presentCircleLock(UIViewController& scene, const std::string& bundleIdentif
             unlockController(*strongLock, bundleIdentifier);
     });
     // Cancel leaves the lock screen in place.
-    lock->setCancleBlock([] { });
+    lock->setCancleBlock([] {});
 }
 
 void presentFaceIDLock(UIViewController& scene, const std::string& bundleIdentifier, LockLook look)
@@ -167,7 +170,7 @@ void showImageLockView(id self, SEL, NSString bundleIdentifier)
         strongLock->removeFromSuperview();
         recordUnlock(bundleIdentifier);
     });
-    lock->setCancleBlock([] { });
+    lock->setCancleBlock([] {});
 }
 
 void viewDidAppearHook(id self, SEL sel, bool animated)

@@ -122,7 +122,10 @@ void roundedRect(cairo_t* cr, double x, double y, double w, double h, double r)
 // A small deterministic generator, so the QR-like squares come out the same on every build.
 class Lcg {
 public:
-    explicit Lcg(uint32_t seed) : m_state(seed) { }
+    explicit Lcg(uint32_t seed)
+        : m_state(seed)
+    {
+    }
     uint32_t next()
     {
         m_state = m_state * 1664525u + 1013904223u;
@@ -135,7 +138,11 @@ private:
 
 // ---- pattern dots (136 px: 68 points at twice the scale) ----
 
-enum class DotLook { Normal, Selected, Wrong };
+enum class DotLook {
+    Normal,
+    Selected,
+    Wrong
+};
 
 bool drawDot(DotLook look, const fs::path& path)
 {

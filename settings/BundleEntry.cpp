@@ -7,7 +7,6 @@
 #include "QMRPreferencesController.h"
 #include "QuestionTableViewController.h"
 
-
 __attribute__((constructor)) static void registerBundleClasses()
 {
     Class viewController = objc_getClass("UIViewController");

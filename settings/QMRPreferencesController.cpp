@@ -17,13 +17,30 @@ namespace {
 
 // The root table's sections, top to bottom, and the rows of those that hold more than one.
 namespace Section {
-enum : long { LockOptions, AppPicker, SettingsPassword, Information, Language, count };
+enum : long {
+    LockOptions,
+    AppPicker,
+    SettingsPassword,
+    Information,
+    Language,
+    count
+};
 }
 namespace PasswordRow {
-enum : long { Set, Disable, count };
+enum : long {
+    Set,
+    Disable,
+    count
+};
 }
 namespace InformationRow {
-enum : long { Contact, PublicAccount, SocialAccount, Website, count };
+enum : long {
+    Contact,
+    PublicAccount,
+    SocialAccount,
+    Website,
+    count
+};
 }
 
 // The maker's accounts and site (rows of "Follow the author" after the contact page); names,

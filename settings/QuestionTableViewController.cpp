@@ -22,10 +22,22 @@ namespace {
 
 // The lock options table's sections, top to bottom, and the rows of the pattern lock's.
 namespace Section {
-enum : long { MasterSwitch, MemoryUnlock, PatternLock, Biometric, count };
+enum : long {
+    MasterSwitch,
+    MemoryUnlock,
+    PatternLock,
+    Biometric,
+    count
+};
 }
 namespace PatternRow {
-enum : long { Switch, SetPattern, Background, Preview, count };
+enum : long {
+    Switch,
+    SetPattern,
+    Background,
+    Preview,
+    count
+};
 }
 
 // The memory-unlock row: the field's usual inset, the room kept after a longer title, the
@@ -125,7 +137,6 @@ CGRect QuestionTableViewController::memoryUnlockFieldFrame(double titleRight, do
     double width = std::max(0.0, std::min(screenWidth / 2, screenWidth - rowMargin - x));
     return CGRectMake(x, 0, width, rowHeight);
 }
-
 
 long QuestionTableViewController::numberOfRowsInSection(UITableView*, long section)
 {

@@ -55,7 +55,11 @@ public:
 
     static constexpr long dotTagBase = 10000;
 
-    enum class DotLook { Normal, Selected, Wrong };
+    enum class DotLook {
+        Normal,
+        Selected,
+        Wrong
+    };
     // Where the dot images come from differs per deliverable (gate: installed files; settings
     // bundle: its own resources), so each defines this: GatePatternLock.cpp, BundlePatternLock.cpp.
     static std::shared_ptr<UIImage> dotImage(DotLook);

@@ -7,7 +7,10 @@
 // The languages by the number the settings store keeps ("AppLockLanguage"); any other number
 // reads as Chinese.
 namespace AppLockLanguage {
-enum : unsigned { Chinese = 0, English = 1 };
+enum : unsigned {
+    Chinese = 0,
+    English = 1
+};
 }
 
 // Turns the Chinese text a screen is written in into the text of the current language. The

@@ -83,7 +83,8 @@ std::int32_t leadingInteger(const PlistValue* value)
     std::int64_t wide = leadingInteger64(value);
     constexpr std::int64_t low = std::numeric_limits<std::int32_t>::min();
     constexpr std::int64_t high = std::numeric_limits<std::int32_t>::max();
-    return static_cast<std::int32_t>(wide < low ? low : wide > high ? high : wide);
+    return static_cast<std::int32_t>(wide < low ? low : wide > high ? high
+                                                                    : wide);
 }
 
 bool truthValue(const PlistValue* value)

@@ -106,7 +106,11 @@ struct DictionaryFile {
     const char* path;
     const char* name;
 
-    enum class State { Missing, Unreadable, Read };
+    enum class State {
+        Missing,
+        Unreadable,
+        Read
+    };
 
     State load(PlistDictionary& into) const
     {

@@ -49,7 +49,11 @@ private:
     HostProcess(std::string name, pid_t, int input, int output, OutputHandler, std::chrono::milliseconds timeout);
     std::string timeoutText() const;
 
-    enum class ReadStatus { Line, Closed, TimedOut };
+    enum class ReadStatus {
+        Line,
+        Closed,
+        TimedOut
+    };
     ReadStatus readLine(std::chrono::steady_clock::time_point deadline, std::string& line);
     // Reaps a host whose stdout has closed and tells how it ended.
     std::string describeDeath();

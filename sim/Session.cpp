@@ -92,17 +92,18 @@ HostProcess* Session::host(const std::string& process, std::string& whyNot)
         return found->second.get();
 
     std::vector<std::string> arguments {
-        "--root", m_options.deviceRoot.string(),
-        "--clock", m_options.wallClock ? std::string("wall") : ControlLine::format(m_clock),
-        "--screen", ControlLine::format(m_screenWidth) + "x" + ControlLine::format(m_screenHeight),
+        "--root",
+        m_options.deviceRoot.string(),
+        "--clock",
+        m_options.wallClock ? std::string("wall") : ControlLine::format(m_clock),
+        "--screen",
+        ControlLine::format(m_screenWidth) + "x" + ControlLine::format(m_screenHeight),
     };
     if (m_statusBarHidden) {
         arguments.insert(arguments.end(), { "--statusbar", "hidden" });
         if (m_insets) {
             auto& insets = *m_insets;
-            arguments.insert(arguments.end(), { "--insets",
-                ControlLine::format(insets[0]) + "," + ControlLine::format(insets[1]) + "," + ControlLine::format(insets[2]) + ","
-                    + ControlLine::format(insets[3]) });
+            arguments.insert(arguments.end(), { "--insets", ControlLine::format(insets[0]) + "," + ControlLine::format(insets[1]) + "," + ControlLine::format(insets[2]) + "," + ControlLine::format(insets[3]) });
         }
     }
 

@@ -63,7 +63,9 @@ std::optional<Arguments> parseArguments(int argc, char** argv, std::initializer_
                 return std::nullopt;
             }
             fs::path folder = argv[++i];
-            (word == "--root" ? arguments.root : word == "--keep" ? arguments.keep : arguments.out) = fs::absolute(folder);
+            (word == "--root" ? arguments.root : word == "--keep" ? arguments.keep
+                                                                  : arguments.out)
+                = fs::absolute(folder);
             continue;
         }
         if (word.starts_with("-") && word.size() > 1) {
@@ -132,7 +134,8 @@ public:
     {
         std::string name = file.stem().string();
         if (m_arguments.verbose)
-            std::cout << "== " << file.string() << "\n" << std::flush;
+            std::cout << "== " << file.string() << "\n"
+                      << std::flush;
 
         std::error_code error;
         std::ifstream in(file);
@@ -168,12 +171,14 @@ public:
             .localFolder = fs::absolute(file).parent_path(),
             .outFolder = m_arguments.out.value_or(fs::current_path()),
             .hostFolder = DeviceInstall::executableFolder(),
-            .output = [](const std::string& line) { std::cout << line << "\n" << std::flush; },
+            .output = [](const std::string& line) { std::cout << line << "\n"
+                                                              << std::flush; },
         });
 
         std::function<void(const std::string&)> echo;
         if (m_arguments.verbose)
-            echo = [](const std::string& text) { std::cout << text << "\n" << std::flush; };
+            echo = [](const std::string& text) { std::cout << text << "\n"
+                                                           << std::flush; };
         auto result = session.play(in, echo);
         session.endHosts();
         if (!result.passed) {
@@ -243,7 +248,8 @@ int repl(const Arguments& arguments)
         .localFolder = fs::current_path(),
         .outFolder = arguments.out.value_or(fs::current_path()),
         .hostFolder = DeviceInstall::executableFolder(),
-        .output = [](const std::string& line) { std::cout << line << "\n" << std::flush; },
+        .output = [](const std::string& line) { std::cout << line << "\n"
+                                                          << std::flush; },
     });
 
     bool anyFailed = false;
@@ -260,7 +266,8 @@ int repl(const Arguments& arguments)
         auto result = session.execute(line);
         if (!result.passed) {
             anyFailed = true;
-            std::cout << "FAIL " << trimmedLine(line) << " -- " << result.seen << "\n" << std::flush;
+            std::cout << "FAIL " << trimmedLine(line) << " -- " << result.seen << "\n"
+                      << std::flush;
         } else if (interactive && !trimmedLine(line).empty() && trimmedLine(line).front() != '#') {
             std::cout << "ok\n";
         }

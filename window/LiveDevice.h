@@ -30,7 +30,12 @@ public:
         std::optional<std::filesystem::path> record;
     };
 
-    enum class Phase { Down, Move, Up, Cancel };
+    enum class Phase {
+        Down,
+        Move,
+        Up,
+        Cancel
+    };
 
     struct Frame {
         const unsigned char* pixels { nullptr };

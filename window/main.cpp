@@ -233,7 +233,8 @@ void draw(GtkDrawingArea*, cairo_t* cr, int width, int height, gpointer data)
         if (gtk_widget_translate_coordinates(play.area, play.window, play.originX, play.originY, &x, &y)) {
             x += surfaceX;
             y += surfaceY;
-            std::cout << "screen at " << x << "," << y << " scale " << play.viewScale << "\n" << std::flush;
+            std::cout << "screen at " << x << "," << y << " scale " << play.viewScale << "\n"
+                      << std::flush;
             play.placeReported = true;
         }
     }
@@ -364,19 +365,28 @@ void choosePictureFolder(Play& play)
 void addActions(Play& play)
 {
     const GVariantType* text = G_VARIANT_TYPE_STRING;
-    addAction(play, "home", nullptr, +[](GSimpleAction*, GVariant*, gpointer data) { playOf(data).device->home(); });
-    addAction(play, "lock", nullptr, +[](GSimpleAction*, GVariant*, gpointer data) { playOf(data).device->lockDevice(); });
-    addAction(play, "unlock", nullptr, +[](GSimpleAction*, GVariant*, gpointer data) { playOf(data).device->unlockDevice(); });
-    addAction(play, "biometry", text, +[](GSimpleAction*, GVariant* value, gpointer data) { playOf(data).device->setBiometry(g_variant_get_string(value, nullptr)); });
-    addAction(play, "attempt", text, +[](GSimpleAction*, GVariant* value, gpointer data) { playOf(data).device->setNextAttempt(g_variant_get_string(value, nullptr)); });
-    addAction(play, "clock", G_VARIANT_TYPE_INT32, +[](GSimpleAction*, GVariant* value, gpointer data) { playOf(data).device->advanceClock(g_variant_get_int32(value)); });
-    addAction(play, "size", text, +[](GSimpleAction*, GVariant* value, gpointer data) {
-        auto& p = playOf(data);
-        if (parseSize(g_variant_get_string(value, nullptr), p.arguments.width, p.arguments.height))
-            startDevice(p);
-    });
-    addAction(play, "pictures", nullptr, +[](GSimpleAction*, GVariant*, gpointer data) { choosePictureFolder(playOf(data)); });
-    addAction(play, "quit", nullptr, +[](GSimpleAction*, GVariant*, gpointer data) { g_application_quit(G_APPLICATION(playOf(data).application)); });
+    addAction(
+        play, "home", nullptr, +[](GSimpleAction*, GVariant*, gpointer data) { playOf(data).device->home(); });
+    addAction(
+        play, "lock", nullptr, +[](GSimpleAction*, GVariant*, gpointer data) { playOf(data).device->lockDevice(); });
+    addAction(
+        play, "unlock", nullptr, +[](GSimpleAction*, GVariant*, gpointer data) { playOf(data).device->unlockDevice(); });
+    addAction(
+        play, "biometry", text, +[](GSimpleAction*, GVariant* value, gpointer data) { playOf(data).device->setBiometry(g_variant_get_string(value, nullptr)); });
+    addAction(
+        play, "attempt", text, +[](GSimpleAction*, GVariant* value, gpointer data) { playOf(data).device->setNextAttempt(g_variant_get_string(value, nullptr)); });
+    addAction(
+        play, "clock", G_VARIANT_TYPE_INT32, +[](GSimpleAction*, GVariant* value, gpointer data) { playOf(data).device->advanceClock(g_variant_get_int32(value)); });
+    addAction(
+        play, "size", text, +[](GSimpleAction*, GVariant* value, gpointer data) {
+            auto& p = playOf(data);
+            if (parseSize(g_variant_get_string(value, nullptr), p.arguments.width, p.arguments.height))
+                startDevice(p);
+        });
+    addAction(
+        play, "pictures", nullptr, +[](GSimpleAction*, GVariant*, gpointer data) { choosePictureFolder(playOf(data)); });
+    addAction(
+        play, "quit", nullptr, +[](GSimpleAction*, GVariant*, gpointer data) { g_application_quit(G_APPLICATION(playOf(data).application)); });
     const char* quit[] = { "<Control>q", nullptr };
     gtk_application_set_accels_for_action(play.application, "app.quit", quit);
 }
@@ -492,14 +502,18 @@ int main(int argc, char** argv)
     }
     play.application = gtk_application_new("org.quillmoor.Play", G_APPLICATION_NON_UNIQUE);
     g_signal_connect(play.application, "activate", G_CALLBACK(activate), &play);
-    g_unix_signal_add(SIGTERM, +[](gpointer data) -> gboolean {
-        g_application_quit(G_APPLICATION(static_cast<Play*>(data)->application));
-        return G_SOURCE_REMOVE;
-    }, &play);
-    g_unix_signal_add(SIGINT, +[](gpointer data) -> gboolean {
-        g_application_quit(G_APPLICATION(static_cast<Play*>(data)->application));
-        return G_SOURCE_REMOVE;
-    }, &play);
+    g_unix_signal_add(
+        SIGTERM, +[](gpointer data) -> gboolean {
+            g_application_quit(G_APPLICATION(static_cast<Play*>(data)->application));
+            return G_SOURCE_REMOVE;
+        },
+        &play);
+    g_unix_signal_add(
+        SIGINT, +[](gpointer data) -> gboolean {
+            g_application_quit(G_APPLICATION(static_cast<Play*>(data)->application));
+            return G_SOURCE_REMOVE;
+        },
+        &play);
     char* noArguments[] = { argv[0], nullptr };
     int status = g_application_run(G_APPLICATION(play.application), 1, noArguments);
     play.device.reset();

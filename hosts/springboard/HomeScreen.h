@@ -50,4 +50,3 @@ private:
     std::map<std::string, std::shared_ptr<SBApplicationSceneViewController>> m_scenes;
     std::shared_ptr<SBApplicationSceneViewController> m_front;
 };
-

@@ -47,4 +47,3 @@ bool injectLibraries(const std::string& bundleIdentifier, std::string& why)
     }
     return true;
 }
-

@@ -45,15 +45,20 @@ namespace ApplicationWorkspace {
 void registerClasses()
 {
     Class workspace = objc_registerClass<LSApplicationWorkspace>("LSApplicationWorkspace");
-    class_addMethod(workspace->metaclass(), "defaultWorkspace",
+    class_addMethod(
+        workspace->metaclass(), "defaultWorkspace",
         +[](id, SEL) -> std::shared_ptr<NSObject> { return LSApplicationWorkspace::defaultWorkspace(); }, "@@:");
-    class_addMethod(workspace, "allInstalledApplications",
+    class_addMethod(
+        workspace, "allInstalledApplications",
         +[](id self, SEL) { return static_cast<LSApplicationWorkspace*>(self)->allInstalledApplications(); }, "@@:");
 
     Class proxy = objc_registerClass<LSApplicationProxy>("LSApplicationProxy");
-    class_addMethod(proxy, "applicationIdentifier", +[](id self, SEL) -> NSString { return static_cast<LSApplicationProxy*>(self)->applicationIdentifier(); }, "@@:");
-    class_addMethod(proxy, "localizedName", +[](id self, SEL) -> NSString { return static_cast<LSApplicationProxy*>(self)->localizedName(); }, "@@:");
-    class_addMethod(proxy, "itemName", +[](id self, SEL) -> NSString { return static_cast<LSApplicationProxy*>(self)->itemName(); }, "@@:");
+    class_addMethod(
+        proxy, "applicationIdentifier", +[](id self, SEL) -> NSString { return static_cast<LSApplicationProxy*>(self)->applicationIdentifier(); }, "@@:");
+    class_addMethod(
+        proxy, "localizedName", +[](id self, SEL) -> NSString { return static_cast<LSApplicationProxy*>(self)->localizedName(); }, "@@:");
+    class_addMethod(
+        proxy, "itemName", +[](id self, SEL) -> NSString { return static_cast<LSApplicationProxy*>(self)->itemName(); }, "@@:");
 }
 
 // The classes are there before any bundle is loaded, as the system's frameworks are.

@@ -73,7 +73,7 @@ void LAContext::evaluatePolicy(LAPolicy policy, std::string localizedReason, Rep
     std::thread([reply = std::move(reply), success, error]() mutable {
         reply(success, error);
         // What the reply holds (a view, say) is let go on the main thread, where it lives.
-        RunLoop::main().dispatchAsync([finished = std::move(reply)] { });
+        RunLoop::main().dispatchAsync([finished = std::move(reply)] {});
         RunLoop::main().endBackgroundWork();
     }).detach();
 }

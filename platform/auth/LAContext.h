@@ -13,7 +13,11 @@ enum class LAPolicy : long {
     DeviceOwnerAuthentication = 2,
 };
 
-enum class LABiometryType : long { None = 0, TouchID = 1, FaceID = 2 };
+enum class LABiometryType : long {
+    None = 0,
+    TouchID = 1,
+    FaceID = 2
+};
 
 // Codes of errors in the LAErrorDomain.
 enum class LAError : long {
@@ -29,7 +33,11 @@ enum class LAError : long {
 inline constexpr const char* LAErrorDomain = "com.apple.LocalAuthentication";
 
 // The outcome of one system prompt, as the host scripts it.
-enum class LAOutcome { Pass, Fail, Cancel };
+enum class LAOutcome {
+    Pass,
+    Fail,
+    Cancel
+};
 
 // LocalAuthentication's context. What the hardware reports and how each prompt ends is
 // scripted by the host (setBiometry, queueOutcome); every prompt is counted.

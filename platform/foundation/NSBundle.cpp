@@ -32,7 +32,8 @@ std::shared_ptr<NSBundle> NSBundle::bundleForAddress(const void* address)
         return nullptr;
     std::string file = info.dli_fname;
     auto slash = file.rfind('/');
-    std::string folder = slash == std::string::npos ? std::string(".") : slash == 0 ? std::string("/") : file.substr(0, slash);
+    std::string folder = slash == std::string::npos ? std::string(".") : slash == 0 ? std::string("/")
+                                                                                    : file.substr(0, slash);
     return std::make_shared<NSBundle>(devicePathOfHostPath(std::move(folder)));
 }
 

@@ -261,7 +261,11 @@ private:
     // object reachable from `top`; a cycle makes the file unsafe.
     bool walk(std::uint64_t top)
     {
-        enum : std::uint8_t { unvisited, open, done };
+        enum : std::uint8_t {
+            unvisited,
+            open,
+            done
+        };
         struct Frame {
             std::uint64_t index;
             std::vector<std::uint64_t> children;

@@ -186,8 +186,8 @@ bool isDictionaryWritableAsXML(const PlistDictionary& dictionary)
 }
 
 constexpr std::string_view documentStart = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
-                                          "<!DOCTYPE plist PUBLIC \"-//Apple//DTD PLIST 1.0//EN\" \"http://www.apple.com/DTDs/PropertyList-1.0.dtd\">\n"
-                                          "<plist version=\"1.0\">\n";
+                                           "<!DOCTYPE plist PUBLIC \"-//Apple//DTD PLIST 1.0//EN\" \"http://www.apple.com/DTDs/PropertyList-1.0.dtd\">\n"
+                                           "<plist version=\"1.0\">\n";
 constexpr std::string_view documentEnd = "</plist>\n";
 
 }

@@ -369,7 +369,7 @@ struct Renderer::State {
             cairo_surface_destroy(surface);
     }
 
-    template<typename Predicate>
+    template <typename Predicate>
     void dropLayers(Predicate drop)
     {
         for (auto it = layers.begin(); it != layers.end();) {

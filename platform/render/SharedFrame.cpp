@@ -18,7 +18,7 @@ std::unique_ptr<SharedFrame> SharedFrame::attach(const std::string& hostPath, in
         why = "cannot open " + hostPath;
         return nullptr;
     }
-    struct stat info {};
+    struct stat info { };
     size_t needed = bytesNeeded(width, height);
     // Only a plain file will do: a FIFO or a device would block or never end.
     if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) || static_cast<size_t>(info.st_size) < needed) {

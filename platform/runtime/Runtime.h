@@ -38,8 +38,10 @@ struct ObjCException : std::runtime_error {
 namespace objc_detail {
 
 // An object handed out with its ownership (a fresh array, a record) is an object too.
-template <class T> struct is_shared_object : std::false_type { };
-template <class T> struct is_shared_object<std::shared_ptr<T>> : std::is_base_of<NSObject, T> { };
+template <class T> struct is_shared_object : std::false_type {
+};
+template <class T> struct is_shared_object<std::shared_ptr<T>> : std::is_base_of<NSObject, T> {
+};
 
 template <class T> constexpr char encode()
 {

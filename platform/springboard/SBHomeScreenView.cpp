@@ -28,8 +28,8 @@ std::vector<SBHomeScreenApp> installedApps()
         if (!proxy || proxy->applicationIdentifier().empty())
             continue;
         std::string name = !proxy->localizedName().empty() ? proxy->localizedName()
-            : !proxy->itemName().empty()                    ? proxy->itemName()
-                                                            : proxy->applicationIdentifier();
+            : !proxy->itemName().empty()                   ? proxy->itemName()
+                                                           : proxy->applicationIdentifier();
         apps.push_back({ proxy->applicationIdentifier(), name });
     }
     return apps;

@@ -89,23 +89,30 @@ SBUIController& SBUIController::sharedInstance()
 void SpringBoard::registerClasses()
 {
     Class application = objc_registerClass<SBApplication>("SBApplication");
-    class_addMethod(application, "bundleIdentifier",
+    class_addMethod(
+        application, "bundleIdentifier",
         +[](id self, SEL) -> NSString { return static_cast<SBApplication*>(self)->bundleIdentifier(); }, "@@:");
 
     Class sceneView = objc_registerClass<SBSceneView>("SBSceneView");
-    class_addMethod(sceneView, "application",
+    class_addMethod(
+        sceneView, "application",
         +[](id self, SEL) -> id { return static_cast<SBSceneView*>(self)->application(); }, "@@:");
 
     Class scene = objc_registerClass<SBApplicationSceneViewController>("SBApplicationSceneViewController");
-    class_addMethod(scene, "viewDidAppear:",
+    class_addMethod(
+        scene, "viewDidAppear:",
         +[](id self, SEL, bool animated) { static_cast<SBApplicationSceneViewController*>(self)->viewDidAppear(animated); }, "v@:B");
-    class_addMethod(scene, "_sceneView",
+    class_addMethod(
+        scene, "_sceneView",
         +[](id self, SEL) -> id { return static_cast<SBApplicationSceneViewController*>(self)->sceneView(); }, "@@:");
-    class_addMethod(scene, "application",
+    class_addMethod(
+        scene, "application",
         +[](id self, SEL) -> id { return static_cast<SBApplicationSceneViewController*>(self)->application(); }, "@@:");
-    class_addMethod(scene, "bundleIdentifier",
+    class_addMethod(
+        scene, "bundleIdentifier",
         +[](id self, SEL) -> NSString { return static_cast<SBApplicationSceneViewController*>(self)->bundleIdentifier(); }, "@@:");
 
     Class ui = objc_registerClass<SBUIController>("SBUIController");
-    class_addMethod(ui, "_deviceUILocked", +[](id self, SEL) { static_cast<SBUIController*>(self)->deviceUILocked(); }, "v@:");
+    class_addMethod(
+        ui, "_deviceUILocked", +[](id self, SEL) { static_cast<SBUIController*>(self)->deviceUILocked(); }, "v@:");
 }

@@ -12,8 +12,16 @@ class UIImage;
 struct CGContext;
 using CGContextRef = CGContext*;
 
-enum class CGLineJoin { Miter, Round, Bevel };
-enum class CGLineCap { Butt, Round, Square };
+enum class CGLineJoin {
+    Miter,
+    Round,
+    Bevel
+};
+enum class CGLineCap {
+    Butt,
+    Round,
+    Square
+};
 
 // The context that drawRect: is running in (UIGraphicsGetCurrentContext), or nullptr.
 CGContextRef UIGraphicsGetCurrentContext();

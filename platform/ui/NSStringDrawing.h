@@ -6,9 +6,22 @@
 
 #include <string>
 
-enum class NSTextAlignment { Left, Center, Right, Justified, Natural };
+enum class NSTextAlignment {
+    Left,
+    Center,
+    Right,
+    Justified,
+    Natural
+};
 
-enum class NSLineBreakMode { ByWordWrapping, ByCharWrapping, ByClipping, ByTruncatingHead, ByTruncatingTail, ByTruncatingMiddle };
+enum class NSLineBreakMode {
+    ByWordWrapping,
+    ByCharWrapping,
+    ByClipping,
+    ByTruncatingHead,
+    ByTruncatingTail,
+    ByTruncatingMiddle
+};
 
 // What a piece of text is drawn with.
 struct NSTextAttributes {

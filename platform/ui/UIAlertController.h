@@ -11,8 +11,15 @@
 #include <string>
 #include <vector>
 
-enum class UIAlertControllerStyle { ActionSheet, Alert };
-enum class UIAlertActionStyle { Default, Cancel, Destructive };
+enum class UIAlertControllerStyle {
+    ActionSheet,
+    Alert
+};
+enum class UIAlertActionStyle {
+    Default,
+    Cancel,
+    Destructive
+};
 
 class UIAlertAction : public NSObject {
 public:

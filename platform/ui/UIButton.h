@@ -8,7 +8,14 @@
 #include <memory>
 #include <string>
 
-enum class UIButtonType { Custom = 0, System = 1, DetailDisclosure = 2, InfoLight = 3, InfoDark = 4, ContactAdd = 5 };
+enum class UIButtonType {
+    Custom = 0,
+    System = 1,
+    DetailDisclosure = 2,
+    InfoLight = 3,
+    InfoDark = 4,
+    ContactAdd = 5
+};
 
 // A control with a title, an image and a background image per state. A value missing for the
 // current state falls back to the normal state's. The background image fills the bounds; the

@@ -57,11 +57,13 @@ public:
     // addTarget:action:forControlEvents: with a method of the target, with or without the sender.
     template <class T> void addTarget(T* target, void (T::*action)(), UIControlEvents events)
     {
-        addTarget(target, [target, action](UIControl&) { (target->*action)(); }, events);
+        addTarget(
+            target, [target, action](UIControl&) { (target->*action)(); }, events);
     }
     template <class T, class S> void addTarget(T* target, void (T::*action)(S*), UIControlEvents events)
     {
-        addTarget(target, [target, action](UIControl& sender) { (target->*action)(dynamic_cast<S*>(&sender)); }, events);
+        addTarget(
+            target, [target, action](UIControl& sender) { (target->*action)(dynamic_cast<S*>(&sender)); }, events);
     }
     // An action without a target (a block handler).
     void addAction(Action action, UIControlEvents events) { addTarget(nullptr, std::move(action), events); }

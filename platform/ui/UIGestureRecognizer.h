@@ -4,7 +4,15 @@
 
 #include <functional>
 
-enum class UIGestureRecognizerState { Possible, Began, Changed, Ended, Cancelled, Failed, Recognized = Ended };
+enum class UIGestureRecognizerState {
+    Possible,
+    Began,
+    Changed,
+    Ended,
+    Cancelled,
+    Failed,
+    Recognized = Ended
+};
 
 // A recogniser watches the touches that hit its view (or a subview) and calls its action when
 // its gesture is seen. Target-action is one callback here; the target is held unretained, as

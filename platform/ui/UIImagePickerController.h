@@ -13,7 +13,11 @@
 
 class UIImagePickerController;
 
-enum class UIImagePickerControllerSourceType { PhotoLibrary, Camera, SavedPhotosAlbum };
+enum class UIImagePickerControllerSourceType {
+    PhotoLibrary,
+    Camera,
+    SavedPhotosAlbum
+};
 
 // The picker's report of a pick: UIImagePickerControllerOriginalImage holds the UIImage.
 using UIImagePickerInfo = std::map<std::string, std::shared_ptr<NSObject>>;

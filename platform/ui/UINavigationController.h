@@ -9,8 +9,17 @@
 #include <string>
 #include <vector>
 
-enum class UIBarButtonItemStyle { Plain, Done };
-enum class UIBarButtonSystemItem { Done, Cancel, Save, Edit, Add };
+enum class UIBarButtonItemStyle {
+    Plain,
+    Done
+};
+enum class UIBarButtonSystemItem {
+    Done,
+    Cancel,
+    Save,
+    Edit,
+    Add
+};
 
 // A button of a navigation bar: a custom view, or a title with an action.
 class UIBarButtonItem : public NSObject {

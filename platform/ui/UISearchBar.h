@@ -10,7 +10,11 @@
 
 class UISearchBar;
 
-enum class UISearchBarStyle { Default, Prominent, Minimal };
+enum class UISearchBarStyle {
+    Default,
+    Prominent,
+    Minimal
+};
 
 // What a search bar tells its owner, named by the selector rule (searchBar:textDidChange: is
 // textDidChange(searchBar, text)). Every method has UIKit's default.

@@ -22,11 +22,34 @@ struct NSIndexPath {
     auto operator<=>(const NSIndexPath&) const = default;
 };
 
-enum class UITableViewStyle { Plain, Grouped };
-enum class UITableViewCellStyle { Default, Value1, Value2, Subtitle };
-enum class UITableViewCellSelectionStyle { None, Blue, Gray, Default };
-enum class UITableViewCellAccessoryType { None, DisclosureIndicator, DetailDisclosureButton, Checkmark };
-enum class UITableViewScrollPosition { None, Top, Middle, Bottom };
+enum class UITableViewStyle {
+    Plain,
+    Grouped
+};
+enum class UITableViewCellStyle {
+    Default,
+    Value1,
+    Value2,
+    Subtitle
+};
+enum class UITableViewCellSelectionStyle {
+    None,
+    Blue,
+    Gray,
+    Default
+};
+enum class UITableViewCellAccessoryType {
+    None,
+    DisclosureIndicator,
+    DetailDisclosureButton,
+    Checkmark
+};
+enum class UITableViewScrollPosition {
+    None,
+    Top,
+    Middle,
+    Bottom
+};
 
 // A row of a table. Its labels and image sit on the content view; the accessory (a view, or a
 // drawn indicator) sits at the right edge, outside the content view.

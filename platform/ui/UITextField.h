@@ -7,8 +7,23 @@
 #include <memory>
 #include <string>
 
-enum class UIKeyboardType { Default, ASCIICapable, NumbersAndPunctuation, URL, NumberPad, PhonePad, NamePhonePad, EmailAddress, DecimalPad };
-enum class UITextBorderStyle { None, Line, Bezel, RoundedRect };
+enum class UIKeyboardType {
+    Default,
+    ASCIICapable,
+    NumbersAndPunctuation,
+    URL,
+    NumberPad,
+    PhonePad,
+    NamePhonePad,
+    EmailAddress,
+    DecimalPad
+};
+enum class UITextBorderStyle {
+    None,
+    Line,
+    Bezel,
+    RoundedRect
+};
 
 // One line of editable text. Setting text from code sends nothing; the user's typing does:
 // a tap (or the first key) begins editing (EditingDidBegin), each change sends EditingChanged.

@@ -14,10 +14,25 @@ class UIGestureRecognizer;
 struct CGContext;
 using CGContextRef = CGContext*;
 
-enum class UITouchPhase { Began, Moved, Ended, Cancelled };
+enum class UITouchPhase {
+    Began,
+    Moved,
+    Ended,
+    Cancelled
+};
 
 // How a view lays out its content (an image view's picture) in its bounds.
-enum class UIViewContentMode { ScaleToFill, ScaleAspectFit, ScaleAspectFill, Redraw, Center, Top, Bottom, Left, Right };
+enum class UIViewContentMode {
+    ScaleToFill,
+    ScaleAspectFit,
+    ScaleAspectFill,
+    Redraw,
+    Center,
+    Top,
+    Bottom,
+    Left,
+    Right
+};
 
 struct UITouch {
     CGPoint windowLocation;

@@ -14,7 +14,17 @@ class UINavigationController;
 
 // How a presented controller covers its presenter. Over-full-screen keeps the presenter's views
 // on screen beneath; the others cover them (a sheet style behaves as full screen here).
-enum class UIModalPresentationStyle { FullScreen, PageSheet, FormSheet, CurrentContext, Custom, OverFullScreen, OverCurrentContext, Popover, Automatic };
+enum class UIModalPresentationStyle {
+    FullScreen,
+    PageSheet,
+    FormSheet,
+    CurrentContext,
+    Custom,
+    OverFullScreen,
+    OverCurrentContext,
+    Popover,
+    Automatic
+};
 
 // What the navigation bar shows while the controller is on top of a navigation stack.
 class UINavigationItem {

@@ -45,7 +45,7 @@ public:
 private:
     int pick(int n) { return std::uniform_int_distribution<int>(0, n - 1)(m_random); }
     bool chance(double p) { return std::bernoulli_distribution(p)(m_random); }
-    template<typename T>
+    template <typename T>
     const T& oneOf(const std::vector<T>& items) { return items[static_cast<size_t>(pick(static_cast<int>(items.size())))]; }
 
     void line(const std::string& text) { m_out << text << '\n'; }

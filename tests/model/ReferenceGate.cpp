@@ -18,7 +18,7 @@ const Value* find(const File& file, const std::string& key)
 
 bool isWhiteSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r'; }
 
-template<typename Integer>
+template <typename Integer>
 Integer clamp(long double wide)
 {
     if (std::isnan(wide))
@@ -32,7 +32,7 @@ Integer clamp(long double wide)
 
 // Digits are added up in long double, whose 64-bit mantissa holds every 64-bit magnitude that
 // matters for clamping exactly enough: beyond it the value is past every limit anyway.
-template<typename Integer>
+template <typename Integer>
 Integer leading(const Value* value)
 {
     if (!value)

@@ -13,7 +13,13 @@
 namespace Reference {
 
 struct Value {
-    enum class Type { String, Bool, Integer, Real, Other };
+    enum class Type {
+        String,
+        Bool,
+        Integer,
+        Real,
+        Other
+    };
     Type type { Type::Other };
     std::string text;
     bool flag { false };
@@ -45,7 +51,11 @@ bool locks(const Value*);
 inline constexpr const char* noPattern = "7777";
 std::string storedPattern(const File& store);
 
-enum class Lock { Pattern, Biometric, Picture };
+enum class Lock {
+    Pattern,
+    Biometric,
+    Picture
+};
 const char* name(Lock);
 
 class Gate {

@@ -23,12 +23,38 @@ struct InstalledApp {
 
 class Settings {
 public:
-    enum class Screen { List, Root, Options, Picker };
-    enum class Presented { None, SetPattern, Preview, ImagePicker };
-    enum class Dialog { None, Message, Language, Password, Background };
+    enum class Screen {
+        List,
+        Root,
+        Options,
+        Picker
+    };
+    enum class Presented {
+        None,
+        SetPattern,
+        Preview,
+        ImagePicker
+    };
+    enum class Dialog {
+        None,
+        Message,
+        Language,
+        Password,
+        Background
+    };
     // The rows of the root screen that do something to the settings side.
-    enum class RootRow { Options, Picker, SetPassword, DisablePassword, Language };
-    enum class Switch { AllLock, Pattern, Biometric };
+    enum class RootRow {
+        Options,
+        Picker,
+        SetPassword,
+        DisablePassword,
+        Language
+    };
+    enum class Switch {
+        AllLock,
+        Pattern,
+        Biometric
+    };
 
     struct Alert {
         Dialog kind { Dialog::None };
@@ -124,7 +150,15 @@ public:
     void searchCancel();
 
 private:
-    enum class Purpose { None, GuardOptions, GuardPicker, VerifyForNew, NewFirst, NewSecond, VerifyForDisable };
+    enum class Purpose {
+        None,
+        GuardOptions,
+        GuardPicker,
+        VerifyForNew,
+        NewFirst,
+        NewSecond,
+        VerifyForDisable
+    };
 
     bool write(Dictionary);
     bool languageWrittenBack() const;

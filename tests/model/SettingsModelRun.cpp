@@ -76,12 +76,12 @@ public:
 private:
     int pick(int n) { return std::uniform_int_distribution<int>(0, n - 1)(m_random); }
     bool chance(double p) { return std::bernoulli_distribution(p)(m_random); }
-    template<typename T>
+    template <typename T>
     const T& oneOf(const std::vector<T>& items) { return items[static_cast<size_t>(pick(static_cast<int>(items.size())))]; }
 
     static std::string join(const std::vector<std::string>& words) { return ControlLine::join(words); }
     void line(const std::string& text) { m_out << text << '\n'; }
-    template<typename Action>
+    template <typename Action>
     void act(const std::string& text, Action action)
     {
         line(text);
@@ -223,7 +223,8 @@ private:
             return m_settings.press("好的");
         case Settings::Dialog::Language: {
             int roll = pick(100);
-            std::string choice = roll < 45 ? "English" : roll < 80 ? "中文" : "取消";
+            std::string choice = roll < 45 ? "English" : roll < 80 ? "中文"
+                                                                   : "取消";
             line(join({ "settings", "alert", choice == "English" ? choice : m_settings.text(choice) }));
             return m_settings.press(choice);
         }
@@ -231,7 +232,8 @@ private:
             // The removal is only tried while writes go through: what a write fault does to a
             // deletion is the platform's matter.
             int roll = pick(100);
-            std::string choice = roll < 45 ? "从相册选择" : roll < 80 && !m_settings.writesFail() ? "移除背景图" : "取消";
+            std::string choice = roll < 45 ? "从相册选择" : roll < 80 && !m_settings.writesFail() ? "移除背景图"
+                                                                                                  : "取消";
             line(join({ "settings", "alert", m_settings.text(choice) }));
             return m_settings.press(choice);
         }
@@ -486,7 +488,8 @@ private:
         }
         auto presented = m_settings.presented();
         line(std::string("settings expect presented ")
-            + (presented == Settings::Presented::None ? "none" : presented == Settings::Presented::ImagePicker ? "picker" : "pattern"));
+            + (presented == Settings::Presented::None ? "none" : presented == Settings::Presented::ImagePicker ? "picker"
+                                                                                                               : "pattern"));
         if (presented == Settings::Presented::ImagePicker)
             return;
         if (presented != Settings::Presented::None) {

@@ -152,7 +152,8 @@ TEST_F(CirclLockViewTest, ErrorDisplayShowsTheDotsForOneSecond)
 
 TEST_F(CirclLockViewTest, ErrorDisplaySkipsWhatNamesNoDot)
 {
-    grid->showErrorCircles("0a9\xE5" "99");
+    grid->showErrorCircles("0a9\xE5"
+                           "99");
     ASSERT_EQ(grid->selectedCircleArray().size(), 1u);
     EXPECT_EQ(grid->selectedCircleArray()[0]->tag(), 10009);
 }
@@ -206,7 +207,7 @@ protected:
                 strong->removeFromParentViewController();
             }
         });
-        lock->setCancleBlock([] { });
+        lock->setCancleBlock([] {});
     }
 
     std::string notice() const { return lock ? lock->lockView()->noticeLable()->text() : ""; }

@@ -22,8 +22,7 @@ protected:
         ASSERT_TRUE(::mkdtemp(pattern.data()));
         m_root = pattern;
         ASSERT_TRUE(DeviceInstall::install(m_root, m_root / "no-build").ok);
-        m_session = std::make_unique<Session>(Session::Options { .deviceRoot = m_root, .localFolder = m_root, .outFolder = m_root,
-            .hostFolder = m_root / "no-hosts", .output = {} });
+        m_session = std::make_unique<Session>(Session::Options { .deviceRoot = m_root, .localFolder = m_root, .outFolder = m_root, .hostFolder = m_root / "no-hosts", .output = {} });
     }
 
     void TearDown() override

@@ -19,7 +19,7 @@ std::string host(std::string_view devicePath) { return DeviceRoot::map(devicePat
 
 mode_t permissions(std::string_view devicePath)
 {
-    struct stat st {};
+    struct stat st { };
     ::stat(host(devicePath).c_str(), &st);
     return st.st_mode & 07777;
 }
@@ -42,8 +42,14 @@ TEST_F(FileSafety, onlyARegularFileWithinTheLimitIsRead)
     ASSERT_TRUE(FileSystem::createDirectory("/folder", false));
     using enum FileSystem::ReadRefusal;
     const std::vector<std::pair<const char*, std::optional<FileSystem::ReadRefusal>>> rows {
-        { "/good", std::nullopt }, { "/big", TooLarge }, { "/fifo", NotRegularFile }, { "/link", SymbolicLink },
-        { "/dangling", SymbolicLink }, { "/device", SymbolicLink }, { "/folder", NotRegularFile }, { "/missing", Missing },
+        { "/good", std::nullopt },
+        { "/big", TooLarge },
+        { "/fifo", NotRegularFile },
+        { "/link", SymbolicLink },
+        { "/dangling", SymbolicLink },
+        { "/device", SymbolicLink },
+        { "/folder", NotRegularFile },
+        { "/missing", Missing },
     };
     for (const auto& [path, refusal] : rows) {
         SCOPED_TRACE(path);

@@ -257,7 +257,10 @@ INSTANTIATE_TEST_SUITE_P(PropertyList, RejectedInput,
         BadInput { "DeeplyNestedBinary", [] { return std::string(deeplyNestedBinary(100'000)); } },
         BadInput { "CyclicBinary", [] { return handMadeBinary({ "\xA1" + reference(0) }); } },
         BadInput { "BinaryReferenceOutOfRange", [] { return handMadeBinary({ "\xA1" + reference(7) }); } },
-        BadInput { "BinaryKeyWithNul", [] { return handMadeBinary({ "\xD1" + reference(1) + reference(2), std::string("\x53" "a\0b", 4), "\x09" }); } },
+        BadInput { "BinaryKeyWithNul", [] { return handMadeBinary({ "\xD1" + reference(1) + reference(2), std::string("\x53"
+                                                                                                                      "a\0b",
+                                                                                                              4),
+                                                "\x09" }); } },
         BadInput { "BinaryWideKeyWithNul", [] { return handMadeBinary({ "\xD1" + reference(1) + reference(2), std::string("\x62\0a\0\0", 5), "\x09" }); } },
         BadInput { "BinaryNumberAsKey", [] { return handMadeBinary({ "\xD1" + reference(1) + reference(2), "\x10\x05", "\x09" }); } },
         BadInput { "ExponentialBinary", [] { return std::string(exponentialBinary()); } },
@@ -373,19 +376,19 @@ TEST(PropertyList, writesTheStandardXMLFormToStringAndFile)
 {
     PlistDictionary store { { "AllLockOn", "yes" }, { "AppLockLanguage", 0 }, { "com.example.app", true }, { "list", PlistArray {} } };
     std::string expected = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
-        "<!DOCTYPE plist PUBLIC \"-//Apple//DTD PLIST 1.0//EN\" \"http://www.apple.com/DTDs/PropertyList-1.0.dtd\">\n"
-        "<plist version=\"1.0\">\n"
-        "<dict>\n"
-        "\t<key>AllLockOn</key>\n"
-        "\t<string>yes</string>\n"
-        "\t<key>AppLockLanguage</key>\n"
-        "\t<integer>0</integer>\n"
-        "\t<key>com.example.app</key>\n"
-        "\t<true/>\n"
-        "\t<key>list</key>\n"
-        "\t<array/>\n"
-        "</dict>\n"
-        "</plist>\n";
+                           "<!DOCTYPE plist PUBLIC \"-//Apple//DTD PLIST 1.0//EN\" \"http://www.apple.com/DTDs/PropertyList-1.0.dtd\">\n"
+                           "<plist version=\"1.0\">\n"
+                           "<dict>\n"
+                           "\t<key>AllLockOn</key>\n"
+                           "\t<string>yes</string>\n"
+                           "\t<key>AppLockLanguage</key>\n"
+                           "\t<integer>0</integer>\n"
+                           "\t<key>com.example.app</key>\n"
+                           "\t<true/>\n"
+                           "\t<key>list</key>\n"
+                           "\t<array/>\n"
+                           "</dict>\n"
+                           "</plist>\n";
     EXPECT_EQ(PropertyList::serializeXML(store), expected);
     TemporaryDeviceRoot root;
     ASSERT_TRUE(PropertyList::writeToFile(store, "/store.plist"));
@@ -573,7 +576,9 @@ TEST_F(PropertyListFiles, aTextThatXMLCannotCarryIsNotWrittenOverAGoodFile)
 {
     // A binary store may hold a NUL inside a (UTF-16) text; written back as XML nobody could read it.
     writeRaw(handMadeBinary({ "\xD2" + reference(1) + reference(2) + reference(3) + reference(4), "\x55value",
-        "\x53" "app", "\x53old", std::string("\x63\0a\0\0\0b", 7) }));
+        "\x53"
+        "app",
+        "\x53old", std::string("\x63\0a\0\0\0b", 7) }));
     auto read = PropertyList::dictionaryWithContentsOfFile(storePath);
     ASSERT_NE(read, nullptr);
     EXPECT_FALSE(PropertyList::writeToFile(*read, storePath));

@@ -13,8 +13,10 @@ Class counterClass()
 {
     static Class cls = [] {
         Class c = objc_registerClass<Counter>("TestCounter");
-        class_addMethod(c, "increment:", +[](id self, SEL, int by) { static_cast<Counter*>(self)->value += by; }, "v@:i");
-        class_addMethod(c, "value", +[](id self, SEL) -> int { return static_cast<Counter*>(self)->value; }, "i@:");
+        class_addMethod(
+            c, "increment:", +[](id self, SEL, int by) { static_cast<Counter*>(self)->value += by; }, "v@:i");
+        class_addMethod(
+            c, "value", +[](id self, SEL) -> int { return static_cast<Counter*>(self)->value; }, "i@:");
         return c;
     }();
     return cls;
@@ -48,9 +50,12 @@ TEST(Runtime, SendCallsTheMethodAndChecksItsEncoding)
 TEST(Runtime, AddMethodRefusesADuplicateOrAWrongEncoding)
 {
     Class cls = counterClass();
-    EXPECT_FALSE(class_addMethod(cls, "value", +[](id, SEL) -> int { return 0; }, "i@:"));
-    EXPECT_FALSE(class_addMethod(cls, "twice:", +[](id, SEL, int) { }, "v@:@"));
-    EXPECT_TRUE(class_addMethod(cls, "isBig:", +[](id, SEL, NSString text) { return text.size() > 3; }, "B@:@"));
+    EXPECT_FALSE(class_addMethod(
+        cls, "value", +[](id, SEL) -> int { return 0; }, "i@:"));
+    EXPECT_FALSE(class_addMethod(
+        cls, "twice:", +[](id, SEL, int) {}, "v@:@"));
+    EXPECT_TRUE(class_addMethod(
+        cls, "isBig:", +[](id, SEL, NSString text) { return text.size() > 3; }, "B@:@"));
     Counter counter;
     EXPECT_TRUE(msgSend<bool(NSString)>(&counter, "isBig:", NSString("long text")));
 }
@@ -60,14 +65,17 @@ IMP<void, int> previousIncrement;
 TEST(Runtime, HookReplacesTheMethodAndKeepsThePrevious)
 {
     Class cls = counterClass();
-    ASSERT_TRUE(MSHookMessageEx(cls, "increment:", +[](id self, SEL sel, int by) { previousIncrement(self, sel, by * 10); }, &previousIncrement));
+    ASSERT_TRUE(MSHookMessageEx(
+        cls, "increment:", +[](id self, SEL sel, int by) { previousIncrement(self, sel, by * 10); }, &previousIncrement));
     ASSERT_NE(previousIncrement, nullptr);
     Counter counter;
     msgSend<void(int)>(&counter, "increment:", 2);
     EXPECT_EQ(counter.value, 20);
     IMP<void, bool> wrongSignature = nullptr;
-    EXPECT_FALSE(MSHookMessageEx(cls, "increment:", +[](id, SEL, bool) { }, &wrongSignature));
-    EXPECT_FALSE(MSHookMessageEx(cls, "missing:", +[](id, SEL, int) { }, &previousIncrement));
+    EXPECT_FALSE(MSHookMessageEx(
+        cls, "increment:", +[](id, SEL, bool) {}, &wrongSignature));
+    EXPECT_FALSE(MSHookMessageEx(
+        cls, "missing:", +[](id, SEL, int) {}, &previousIncrement));
 }
 
 }

@@ -304,7 +304,7 @@ TEST_F(Navigation, ANarrowBarShortensTheBackButtonBeforeItCutsTheTitle)
         window->setRootViewController(navigation);
         auto next = std::make_shared<UIViewController>();
         next->setTitle(c.title);
-        next->navigationItem().setRightBarButtonItem(std::make_shared<UIBarButtonItem>(UIBarButtonSystemItem::Save, [] { }));
+        next->navigationItem().setRightBarButtonItem(std::make_shared<UIBarButtonItem>(UIBarButtonSystemItem::Save, [] {}));
         navigation->pushViewController(next, false);
         UILayout::layoutTree(*window);
 

@@ -69,7 +69,8 @@ INSTANTIATE_TEST_SUITE_P(UIImage, PictureFormats,
     testing::Values(PictureBytes { "gif", std::string("GIF89a\x02\x00\x02\x00\x80\x00\x00\xff\x00\x00\x00\x00\xff,\x00\x00\x00\x00\x02\x00\x02\x00\x00\x02\x02\x44\x01\x00;", 35), 2 },
         PictureBytes { "bmp",
             std::string("BMF\0\0\0\0\0\0\0\x36\0\0\0\x28\0\0\0\x02\0\0\0\x02\0\0\0\x01\0\x20\0\0\0\0\0\x10\0\0\0\x13\x0b\0\0\x13\x0b\0\0\0\0\0\0\0\0\0\0"
-                        "\0\0\xff\0\0\0\xff\0\xff\0\0\0\xff\0\0\0", 70),
+                        "\0\0\xff\0\0\0\xff\0\xff\0\0\0\xff\0\0\0",
+                70),
             2 },
         // The header size field says two gigabytes: the decoder would make room for them.
         PictureBytes { "bmpHeaderOfTwoGigabytes",

@@ -48,7 +48,9 @@ TEST(CirclLockLayout, PatternTextNamesOnlyDotsOneToNine)
         { "drawing order kept", "14789", { 1, 4, 7, 8, 9 } },
         { "zero names no dot", "102", { 1, 2 } },
         { "letters and signs skipped", "a5-9 ", { 5, 9 } },
-        { "bytes past ASCII skipped", "\xE5\xAF\x86" "3", { 3 } },
+        { "bytes past ASCII skipped", "\xE5\xAF\x86"
+                                      "3",
+            { 3 } },
         { "empty text", "", {} },
     };
     for (const auto& row : cases)
