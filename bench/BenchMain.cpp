@@ -94,19 +94,19 @@ constexpr Row rows[] = {
 };
 
 // A value and its text, or nothing when its benchmark did not run.
-std::optional<std::pair<double, std::string>> valueOf(const RatioReporter& results, std::string_view spec)
+std::optional<std::pair<double, std::string>> valueOf(const RatioReporter& results, std::string_view source)
 {
-    if (spec.starts_with("period:")) {
-        double seconds = 1 / std::stod(std::string(spec.substr(7)));
+    if (source.starts_with("period:")) {
+        double seconds = 1 / std::stod(std::string(source.substr(7)));
         return std::pair(seconds, duration(seconds));
     }
-    auto colon = spec.find(':');
-    auto measured = results.find(std::string(spec.substr(0, colon)));
+    auto colon = source.find(':');
+    auto measured = results.find(std::string(source.substr(0, colon)));
     if (!measured)
         return std::nullopt;
     if (colon == std::string_view::npos)
         return std::pair(measured->seconds, duration(measured->seconds));
-    auto counter = measured->counters.find(std::string(spec.substr(colon + 1)));
+    auto counter = measured->counters.find(std::string(source.substr(colon + 1)));
     if (counter == measured->counters.end())
         return std::nullopt;
     if (counter->first.ends_with("_ms"))
