@@ -23,10 +23,10 @@ using Reference::Value;
 
 const std::vector<std::string> apps { "com.example.notes", "com.example.bank", "com.example.mail" };
 
-class Generator {
+class Generator : ModelRun::Draws {
 public:
     explicit Generator(std::uint64_t seed)
-        : m_random(ModelRun::engine(seed))
+        : Draws(seed)
     {
     }
 
@@ -43,14 +43,7 @@ public:
     }
 
 private:
-    int pick(int n) { return std::uniform_int_distribution<int>(0, n - 1)(m_random); }
-    bool chance(double p) { return std::bernoulli_distribution(p)(m_random); }
-    template <typename T>
-    const T& oneOf(const std::vector<T>& items) { return items[static_cast<size_t>(pick(static_cast<int>(items.size())))]; }
-
     void line(const std::string& text) { m_out << text << '\n'; }
-
-    std::string pattern() { return ModelRun::drawablePattern(m_random); }
 
     void put(const std::string& key, const std::string& type, const std::string& text, Value value)
     {
@@ -297,7 +290,6 @@ private:
         }
     }
 
-    std::mt19937_64 m_random;
     std::ostringstream m_out;
     Reference::Gate m_gate;
     int m_prompts { 0 };

@@ -4,6 +4,7 @@
 #include <functional>
 #include <random>
 #include <string>
+#include <vector>
 
 // What the model-based random tests share: drawable patterns, and the command line that writes
 // one scenario per seed and plays it through `quillmoor run`.
@@ -17,6 +18,23 @@ std::string dots(const std::string& pattern);
 
 // Seeds the engine the same way for every test, so that a seed names one road.
 std::mt19937_64 engine(std::uint64_t seed);
+
+// The draws every generator makes, from an engine seeded as engine() seeds it.
+class Draws {
+protected:
+    explicit Draws(std::uint64_t seed)
+        : m_random(engine(seed))
+    {
+    }
+
+    int pick(int n) { return std::uniform_int_distribution<int>(0, n - 1)(m_random); }
+    bool chance(double p) { return std::bernoulli_distribution(p)(m_random); }
+    template <typename T>
+    const T& oneOf(const std::vector<T>& items) { return items[static_cast<size_t>(pick(static_cast<int>(items.size())))]; }
+    std::string pattern() { return drawablePattern(m_random); }
+
+    std::mt19937_64 m_random;
+};
 
 // The scenario of one seed with that many events.
 using Writer = std::function<std::string(std::uint64_t seed, int events)>;

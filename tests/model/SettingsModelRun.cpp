@@ -47,10 +47,10 @@ const std::string picture = QUILLMOOR_FIXTURES "/photo.jpg";
 
 const std::vector<std::string> gateApps { "com.example.notes", "com.example.bank", "com.example.mail", "com.example.jotter", "com.example.tv" };
 
-class Generator {
+class Generator : ModelRun::Draws {
 public:
     explicit Generator(std::uint64_t seed)
-        : m_random(ModelRun::engine(seed))
+        : Draws(seed)
         , m_settings(registry())
     {
     }
@@ -74,11 +74,6 @@ public:
     }
 
 private:
-    int pick(int n) { return std::uniform_int_distribution<int>(0, n - 1)(m_random); }
-    bool chance(double p) { return std::bernoulli_distribution(p)(m_random); }
-    template <typename T>
-    const T& oneOf(const std::vector<T>& items) { return items[static_cast<size_t>(pick(static_cast<int>(items.size())))]; }
-
     static std::string join(const std::vector<std::string>& words) { return ControlLine::join(words); }
     void line(const std::string& text) { m_out << text << '\n'; }
     template <typename Action>
@@ -87,8 +82,6 @@ private:
         line(text);
         action();
     }
-    std::string pattern() { return ModelRun::drawablePattern(m_random); }
-
     // The store as some earlier Save and picker left it, half of the time.
     void startingLock()
     {
@@ -526,7 +519,6 @@ private:
         }
     }
 
-    std::mt19937_64 m_random;
     std::ostringstream m_out;
     Settings m_settings;
     Reference::Gate m_gate;
