@@ -27,6 +27,53 @@ namespace {
 // cairo's limit on an image surface side.
 constexpr int maxSide = 32767;
 
+bool withinLimits(std::int64_t width, std::int64_t height)
+{
+    return width > 0 && height > 0 && width <= UIImage::maximumSide && height <= UIImage::maximumSide && width * height <= UIImage::maximumPixelCount;
+}
+
+// The GIF decoder takes memory for each frame at the size its own descriptor gives, before it
+// says any size, and keeps every frame: a few dozen bytes can claim gigabytes. So the frames'
+// descriptors are walked first, the way the decoder finds them, and together they must fit the
+// limits one picture has.
+bool gifFramesWithinLimits(std::string_view bytes)
+{
+    auto byteAt = [&](size_t at) { return at < bytes.size() ? static_cast<unsigned char>(bytes[at]) : 0u; };
+    auto littleEndian16 = [&](size_t at) { return byteAt(at) | byteAt(at + 1) << 8; };
+    auto colourTableBytes = [&](size_t flagsAt) { return byteAt(flagsAt) & 0x80 ? 3u << ((byteAt(flagsAt) & 7) + 1) : 0u; };
+    // Data sub-blocks: a length byte each, until one of length 0.
+    auto skipSubBlocks = [&](size_t at) {
+        while (at < bytes.size() && byteAt(at) != 0)
+            at += 1 + byteAt(at);
+        return at + 1;
+    };
+    std::int64_t pixels = 0;
+    size_t at = 13 + colourTableBytes(10);
+    while (at < bytes.size()) {
+        switch (byteAt(at)) {
+        case 0x2C: {
+            std::int64_t width = littleEndian16(at + 5);
+            std::int64_t height = littleEndian16(at + 7);
+            pixels += width * height;
+            if (!withinLimits(std::max<std::int64_t>(width, 1), std::max<std::int64_t>(height, 1)) || pixels > UIImage::maximumPixelCount)
+                return false;
+            // The descriptor, its colour table, the LZW code size, then the image data.
+            at = skipSubBlocks(at + 10 + colourTableBytes(at + 9) + 1);
+            break;
+        }
+        case 0x21:
+            at = skipSubBlocks(at + 2);
+            break;
+        case 0x3B:
+            return true;
+        default:
+            // The decoder passes over bytes that start nothing, looking for the next block.
+            ++at;
+        }
+    }
+    return true;
+}
+
 // The loader for the picture's format, by its first bytes, or nullptr for a format that is not
 // read: only the formats that photos and the system's own pictures come in, so that the
 // decoders of every other format gdk-pixbuf knows (icons, cursors, X bitmaps, ...) never see
@@ -38,7 +85,7 @@ const char* loaderType(std::string_view bytes)
     if (bytes.starts_with("\xFF\xD8\xFF"))
         return "jpeg";
     if (bytes.starts_with("GIF87a") || bytes.starts_with("GIF89a"))
-        return "gif";
+        return gifFramesWithinLimits(bytes) ? "gif" : nullptr;
     if (bytes.starts_with("II*") || bytes.starts_with(std::string_view("MM\0*", 4)))
         return "tiff";
     if (bytes.starts_with("BM") && bytes.size() >= 18) {
@@ -63,11 +110,6 @@ const char* loaderType(std::string_view bytes)
 using Surface = std::shared_ptr<cairo_surface_t>;
 
 Surface adopt(cairo_surface_t* surface) { return Surface(surface, cairo_surface_destroy); }
-
-bool withinLimits(std::int64_t width, std::int64_t height)
-{
-    return width > 0 && height > 0 && width <= UIImage::maximumSide && height <= UIImage::maximumSide && width * height <= UIImage::maximumPixelCount;
-}
 
 cairo_surface_t* surfaceFromPixbuf(GdkPixbuf* pixbuf)
 {

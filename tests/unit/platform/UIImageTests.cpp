@@ -159,6 +159,21 @@ std::string jpegClaiming(std::uint16_t width, std::uint16_t height)
     return jpeg;
 }
 
+// A one-pixel GIF whose screen is as small, but whose frame claims width x height.
+std::string gifWithFrameOf(std::uint16_t width, std::uint16_t height)
+{
+    std::string gif("GIF89a\x01\x00\x01\x00\x80\x00\x00\xff\xff\xff\x00\x00\x00"
+                    "!\xf9\x04\x01\x00\x00\x00\x00,\x00\x00\x00\x00\x01\x00\x01\x00\x00\x02\x02"
+                    "D\x01\x00;",
+        43);
+    size_t descriptor = gif.find(',');
+    gif[descriptor + 5] = static_cast<char>(width & 0xFF);
+    gif[descriptor + 6] = static_cast<char>(width >> 8);
+    gif[descriptor + 7] = static_cast<char>(height & 0xFF);
+    gif[descriptor + 8] = static_cast<char>(height >> 8);
+    return gif;
+}
+
 struct ClaimCase {
     const char* name;
     std::string bytes;
@@ -186,7 +201,10 @@ INSTANTIATE_TEST_SUITE_P(, HeaderClaims,
         ClaimCase { "JPEGTwentyThousandSquare", jpegClaiming(20000, 20000), false },
         ClaimCase { "PNGOneSideTooLong", pngClaiming(UIImage::maximumSide + 1, 4), false },
         ClaimCase { "PNGAtTheLimitIsAPicture", pngClaiming(4096, 3072), true },
-        ClaimCase { "JPEGPhoneCameraPhotoIsAPicture", jpegClaiming(3024, 4032), true }),
+        ClaimCase { "JPEGPhoneCameraPhotoIsAPicture", jpegClaiming(3024, 4032), true },
+        // The GIF decoder sizes each frame by its own descriptor, not by the screen it reports.
+        ClaimCase { "GIFFrameFarLargerThanItsScreen", gifWithFrameOf(20000, 11000), false },
+        ClaimCase { "GIFOnePixelIsAPicture", gifWithFrameOf(1, 1), true }),
     [](const auto& row) { return std::string(row.param.name); });
 
 TEST_F(ImageFiles, PixelsAreDecodedAtTheSizeDrawnKeepingThePointSize)
@@ -220,7 +238,7 @@ long peakKiB()
 
 // A bounded stress test: in a child process of its own, so that the peak is this work's alone.
 // The largest picture allowed, in a format that its decoder cannot scale (all of it is decoded),
-// shown on a 3x screen; then a header claiming 50000 x 50000 pixels.
+// shown on a 3x screen; then headers claiming 50000 x 50000 pixels and a 20000 x 11000 frame.
 TEST_F(ImageFiles, APictureShownCostsAtMost64MiB)
 {
     std::string largest = UIImagePNGRepresentation(
@@ -233,7 +251,7 @@ TEST_F(ImageFiles, APictureShownCostsAtMost64MiB)
         long before = peakKiB();
         auto image = UIImage::imageWithData(largest);
         bool shown = image && image->cairoSurfaceForPixelSize(1125, 2436);
-        bool refused = !UIImage::imageWithData(hostile);
+        bool refused = !UIImage::imageWithData(hostile) && !UIImage::imageWithData(gifWithFrameOf(20000, 11000));
         long cost = peakKiB() - before;
         _exit(shown && refused && before > 0 && cost <= 64 * 1024 ? 0 : 1);
     }
