@@ -35,8 +35,19 @@ std::vector<SBHomeScreenApp> installedApps()
     return apps;
 }
 
+// The first character of a name, whole: a name may start with a letter of several bytes.
+std::string initialOf(const std::string& name)
+{
+    if (name.empty())
+        return "?";
+    size_t length = 1;
+    while (length < name.size() && (static_cast<unsigned char>(name[length]) & 0xC0) == 0x80)
+        ++length;
+    return name.substr(0, length);
+}
+
 // An app without an icon file gets a tile in a colour of its own and its initial.
-std::shared_ptr<UIImage> placeholderIcon(const std::string& bundleIdentifier, const std::string& name)
+std::shared_ptr<UIImage> drawPlaceholderIcon(const std::string& bundleIdentifier, const std::string& initial)
 {
     constexpr int side = 120;
     cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, side, side);
@@ -53,12 +64,34 @@ std::shared_ptr<UIImage> placeholderIcon(const std::string& bundleIdentifier, co
         text.font = UIFont::boldSystemFontOfSize(56);
         text.color = UIColor::whiteColor();
         text.alignment = NSTextAlignment::Center;
-        std::string initial = name.empty() ? "?" : name.substr(0, 1);
         CGSize size = NSStringBoundingSize(initial, { side, 0 }, text);
         NSStringDrawInRect(&context, initial, { { 0, (side - size.height) / 2 }, { side, size.height } }, text);
     }
     cairo_destroy(cr);
     return UIImage::imageWithCairoSurface(surface, 2);
+}
+
+// Drawing a tile lays out text; every scene that opens and every page of the home screen asks
+// again for the same few, so the most recently asked are kept.
+std::shared_ptr<UIImage> placeholderIcon(const std::string& bundleIdentifier, const std::string& name)
+{
+    struct Kept {
+        std::string bundleIdentifier;
+        std::string initial;
+        std::shared_ptr<UIImage> image;
+    };
+    constexpr size_t keptTiles = 32;
+    static std::vector<Kept> kept;
+    std::string initial = initialOf(name);
+    auto found = std::find_if(kept.begin(), kept.end(), [&](const Kept& tile) { return tile.bundleIdentifier == bundleIdentifier && tile.initial == initial; });
+    if (found == kept.end()) {
+        if (kept.size() == keptTiles)
+            kept.pop_back();
+        kept.insert(kept.begin(), { bundleIdentifier, initial, drawPlaceholderIcon(bundleIdentifier, initial) });
+    } else {
+        std::rotate(kept.begin(), found, found + 1);
+    }
+    return kept.front().image;
 }
 
 }
