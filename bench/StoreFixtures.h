@@ -105,15 +105,22 @@ private:
 // Runs `work` once per round right after both stores were replaced atomically (new inodes, as
 // a Save makes them), timing the work alone by hand: pausing the benchmark's own clock around
 // the two writes would cost more than a small decision. Register with UseManualTime().
+// Each round's stores differ from the last round's by one value: a reader may rightly skip
+// parsing bytes it has just seen, and a Save changes something.
 template <class Work> void timeAfterReplacingStores(benchmark::State& state, Work work)
 {
     int entries = static_cast<int>(state.range(0));
     Device::withEntries(entries);
-    std::string settings = settingsStoreXML(entries);
-    std::string unlockTimes = unlockTimeStoreXML(entries);
+    auto withRound = [](std::string xml, int round) {
+        return xml.insert(xml.rfind("</dict>"), "<key>BenchRound</key><integer>" + std::to_string(round) + "</integer>");
+    };
+    const std::string settings[] = { withRound(settingsStoreXML(entries), 0), withRound(settingsStoreXML(entries), 1) };
+    const std::string unlockTimes[] = { withRound(unlockTimeStoreXML(entries), 0), withRound(unlockTimeStoreXML(entries), 1) };
+    int round = 0;
     for (auto _ : state) {
-        FileSystem::writeFileAtomically(settingsStorePath, settings);
-        FileSystem::writeFileAtomically(unlockTimeStorePath, unlockTimes);
+        round = 1 - round;
+        FileSystem::writeFileAtomically(settingsStorePath, settings[round]);
+        FileSystem::writeFileAtomically(unlockTimeStorePath, unlockTimes[round]);
         auto start = std::chrono::steady_clock::now();
         work();
         state.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
