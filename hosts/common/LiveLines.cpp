@@ -1,6 +1,7 @@
 #include "hosts/common/LiveLines.h"
 
 #include "hosts/common/ControlLine.h"
+#include "hosts/common/ScreenLines.h"
 #include "platform/foundation/Clock.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/render/Renderer.h"
@@ -9,7 +10,9 @@
 #include "platform/ui/UITextField.h"
 #include "platform/ui/UIViewQuery.h"
 
+#include <algorithm>
 #include <cmath>
+#include <deque>
 #include <map>
 
 namespace {
@@ -20,7 +23,31 @@ struct Live {
     std::uint64_t drawnActivity { 0 };
     long drawnMinute { -1 };
     bool touching { false };
+    // The window frame each buffer shows (0: none yet), the buffer last named, and the damage
+    // of the frames since the older buffer's: a buffer is brought up to date by copying only
+    // what changed since the frame it shows.
+    std::uint64_t shownIn[SharedFrame::bufferCount] {};
+    int named { -1 };
+    std::deque<std::pair<std::uint64_t, std::vector<Renderer::PixelRect>>> recentDamage;
 };
+
+// What must be copied into the buffer for it to show frame `number`: the damage of every
+// frame after the one it shows, or the whole picture when one of them is not known.
+std::vector<Renderer::PixelRect> staleParts(const Live& state, int buffer, std::uint64_t number)
+{
+    std::vector<Renderer::PixelRect> whole { { 0, 0, state.frame->width(), state.frame->height() } };
+    std::uint64_t shown = state.shownIn[buffer];
+    if (shown == 0)
+        return whole;
+    std::vector<Renderer::PixelRect> parts;
+    for (std::uint64_t missed = shown + 1; missed <= number; ++missed) {
+        auto found = std::find_if(state.recentDamage.begin(), state.recentDamage.end(), [&](auto& frame) { return frame.first == missed; });
+        if (found == state.recentDamage.end())
+            return whole;
+        parts.insert(parts.end(), found->second.begin(), found->second.end());
+    }
+    return parts;
+}
 
 Live& live()
 {
@@ -127,6 +154,9 @@ HostReply frame(const std::vector<std::string>& words, UIWindow& window)
     state.frame = std::move(attached);
     state.scale = *scale;
     state.drawnMinute = -1;
+    std::fill(std::begin(state.shownIn), std::end(state.shownIn), 0);
+    state.named = -1;
+    state.recentDamage.clear();
     return HostReply::ok();
 }
 
@@ -163,15 +193,30 @@ void presentFrame(HostReply& reply, UIWindow& window, bool lineMayChangeScreen)
     long minute = static_cast<long>(std::floor(Clock::now() / 60));
     if (!lineMayChangeScreen && activity == state.drawnActivity && minute == state.drawnMinute)
         return;
-    Renderer::Options options;
-    options.scale = state.scale;
-    auto image = Renderer::render(window, options);
-    int buffer = image ? state.frame->present(*image) : -1;
-    if (buffer < 0)
+    auto drawn = ScreenLines::renderWindow(window, state.scale);
+    if (!drawn.renderer)
         return;
     state.drawnActivity = activity;
     state.drawnMinute = minute;
-    reply.print("frame " + std::to_string(buffer) + " 0,0," + std::to_string(state.frame->width()) + "," + std::to_string(state.frame->height()));
+    const auto& damage = drawn.renderer->damagedRects();
+    state.recentDamage.emplace_back(drawn.number, damage);
+    if (state.recentDamage.size() > SharedFrame::bufferCount)
+        state.recentDamage.pop_front();
+    // Nothing changed since the buffer on show: it shows this frame too.
+    if (damage.empty() && state.named >= 0 && state.shownIn[state.named] == drawn.number - 1) {
+        state.shownIn[state.named] = drawn.number;
+        return;
+    }
+    int next = state.frame->nextBuffer();
+    int buffer = state.frame->present(drawn.renderer->frameSurface(), staleParts(state, next, drawn.number));
+    if (buffer < 0)
+        return;
+    state.shownIn[buffer] = drawn.number;
+    state.named = buffer;
+    std::string line = "frame " + std::to_string(buffer);
+    for (auto& part : damage)
+        line += " " + std::to_string(part.x) + "," + std::to_string(part.y) + "," + std::to_string(part.width) + "," + std::to_string(part.height);
+    reply.print(line);
 }
 
 }

@@ -113,16 +113,9 @@ HostReply draw(UIWindow& window, const std::vector<std::string>& words)
 
 HostReply snapshot(UIWindow& window, const std::string& path)
 {
-    // The screen as a device window receives it: one picture kept for the window, brought up
-    // to date by frames that redraw only what changed.
-    static std::unique_ptr<Renderer> renderer;
-    static std::weak_ptr<UIView> shown;
-    auto current = window.sharedFromThis();
-    if (!renderer || shown.lock() != current) {
-        renderer = std::make_unique<Renderer>();
-        shown = current;
-    }
-    if (!renderer->renderFrame(window) || !renderer->writeFramePNG(path))
+    // The screen as a device window receives it, at the scale of the tour's pictures.
+    auto frame = ScreenLines::renderWindow(window, 2);
+    if (!frame.renderer || !frame.renderer->writeFramePNG(path))
         return HostReply::fail("cannot write " + path);
     return HostReply::ok();
 }
@@ -130,6 +123,26 @@ HostReply snapshot(UIWindow& window, const std::string& path)
 }
 
 namespace ScreenLines {
+
+WindowFrame renderWindow(UIWindow& window, double scale)
+{
+    static std::unique_ptr<Renderer> renderer;
+    static std::weak_ptr<UIView> drawn;
+    static double drawnScale = 0;
+    static std::uint64_t frames = 0;
+    auto current = window.sharedFromThis();
+    if (!renderer || drawn.lock() != current || drawnScale != scale) {
+        Renderer::Options options;
+        options.scale = scale;
+        renderer = std::make_unique<Renderer>(options);
+        drawn = current;
+        drawnScale = scale;
+    }
+    ++frames;
+    if (!renderer->renderFrame(window))
+        return { nullptr, frames };
+    return { renderer.get(), frames };
+}
 
 std::vector<CGPoint> fingerPath(const std::vector<CGPoint>& stops, double maxStep)
 {

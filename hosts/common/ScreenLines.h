@@ -1,8 +1,10 @@
 #pragma once
 
 #include "hosts/common/HostLoop.h"
+#include "platform/render/Renderer.h"
 #include "platform/ui/UIWindow.h"
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
@@ -27,6 +29,17 @@ std::vector<CGPoint> fingerPath(const std::vector<CGPoint>& stops, double maxSte
 HostReply tapAt(UIWindow&, CGPoint);
 // Finger down on the first point, a move to each further point, lift on the last.
 HostReply dragThrough(UIWindow&, const std::vector<CGPoint>&);
+// The window's picture brought up to date by one more frame. One Renderer per window, kept
+// between frames and shared by every line that draws: a frame takes in what the views asked to
+// redraw, so a second Renderer would miss what the first drew. Another window or scale starts
+// a new picture. Frames are numbered across all callers, so that one who sees a gap knows it
+// missed a frame's changes. A null renderer when the window cannot be drawn.
+struct WindowFrame {
+    Renderer* renderer { nullptr };
+    std::uint64_t number { 0 };
+};
+WindowFrame renderWindow(UIWindow&, double scale);
+
 // The front-most visible view whose class has the name (the host knows the lock screens'
 // class names, as a tester knows the screens), or nullptr.
 std::shared_ptr<UIView> frontViewOfClass(UIWindow&, const std::string& className);

@@ -511,6 +511,8 @@ bool Renderer::renderFrame(UIView& root)
 
 const std::vector<Renderer::PixelRect>& Renderer::damagedRects() const { return m_state->damage; }
 
+cairo_surface_t* Renderer::frameSurface() const { return m_state->surface; }
+
 std::shared_ptr<UIImage> Renderer::frameImage() const
 {
     if (!m_state->surface)

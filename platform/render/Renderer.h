@@ -55,6 +55,9 @@ public:
     const std::vector<PixelRect>& damagedRects() const;
     // A copy of the kept picture, or nullptr before the first frame.
     std::shared_ptr<UIImage> frameImage() const;
+    // The kept picture itself, for copying out of: valid until the next frame, nullptr before
+    // the first.
+    _cairo_surface* frameSurface() const;
     // Writes the kept picture as a PNG file at a path of this machine.
     bool writeFramePNG(const std::string& hostPath) const;
     // The pixels of the still layers kept for later frames, for measuring memory.

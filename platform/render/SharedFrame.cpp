@@ -1,5 +1,6 @@
 #include "platform/render/SharedFrame.h"
 
+#include <algorithm>
 #include <cairo.h>
 #include <cstring>
 #include <fcntl.h>
@@ -47,18 +48,32 @@ SharedFrame::~SharedFrame() { ::munmap(m_memory, m_length); }
 
 int SharedFrame::present(const UIImage& image)
 {
-    cairo_surface_t* surface = image.cairoSurface();
-    if (!surface || image.pixelWidth() != m_width || image.pixelHeight() != m_height
-        || cairo_image_surface_get_format(surface) != CAIRO_FORMAT_ARGB32)
+    if (image.pixelWidth() != m_width || image.pixelHeight() != m_height)
         return -1;
-    cairo_surface_flush(surface);
+    return present(image.cairoSurface(), { { 0, 0, m_width, m_height } });
+}
+
+int SharedFrame::present(cairo_surface_t* picture, const std::vector<Renderer::PixelRect>& parts)
+{
+    if (!picture || cairo_surface_get_type(picture) != CAIRO_SURFACE_TYPE_IMAGE || cairo_image_surface_get_format(picture) != CAIRO_FORMAT_ARGB32
+        || cairo_image_surface_get_width(picture) != m_width || cairo_image_surface_get_height(picture) != m_height)
+        return -1;
+    cairo_surface_flush(picture);
     int index = m_next;
     m_next = (m_next + 1) % bufferCount;
     size_t row = static_cast<size_t>(m_width) * 4;
     unsigned char* target = m_memory + static_cast<size_t>(index) * row * m_height;
-    const unsigned char* source = cairo_image_surface_get_data(surface);
-    int stride = cairo_image_surface_get_stride(surface);
-    for (int y = 0; y < m_height; ++y)
-        std::memcpy(target + row * y, source + static_cast<size_t>(stride) * y, row);
+    const unsigned char* source = cairo_image_surface_get_data(picture);
+    size_t stride = static_cast<size_t>(cairo_image_surface_get_stride(picture));
+    auto copy = [&](const Renderer::PixelRect& part) {
+        int left = std::clamp(part.x, 0, m_width);
+        int right = std::clamp(part.x + part.width, left, m_width);
+        int top = std::clamp(part.y, 0, m_height);
+        int bottom = std::clamp(part.y + part.height, top, m_height);
+        for (int y = top; y < bottom; ++y)
+            std::memcpy(target + row * y + left * 4, source + stride * y + left * 4, static_cast<size_t>(right - left) * 4);
+    };
+    for (auto& part : parts)
+        copy(part);
     return index;
 }

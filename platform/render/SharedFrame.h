@@ -1,10 +1,12 @@
 #pragma once
 
+#include "platform/render/Renderer.h"
 #include "platform/ui/UIImage.h"
 
 #include <cstddef>
 #include <memory>
 #include <string>
+#include <vector>
 
 // A frame buffer shared with the process that shows the screen (the device window): a file in
 // shared memory holding two pictures of the screen, one after the other, each as cairo's ARGB32
@@ -28,6 +30,11 @@ public:
     // Copies the picture (of this frame's size) into the next buffer; returns its index, or -1
     // when the picture does not fit.
     int present(const UIImage&);
+    // The same from an ARGB32 picture, copying only the parts given (in pixels): the rest of
+    // that buffer already shows the picture.
+    int present(_cairo_surface*, const std::vector<Renderer::PixelRect>& parts);
+    // The buffer the next picture goes into.
+    int nextBuffer() const { return m_next; }
 
 private:
     SharedFrame(void* memory, size_t length, int width, int height);

@@ -65,33 +65,54 @@ TEST(LiveLines, KeysGoToTheFieldOnScreenAndBackspaceTakesAWholeCharacter)
     EXPECT_FALSE(line(*window, { "key", "delete" }).failure.empty());
 }
 
-TEST(LiveLines, FramesAlternateBetweenTwoBuffersAndOnlyWhenTheScreenMayHaveChanged)
+TEST(LiveLines, FramesAlternateBetweenTwoBuffersAndCopyOnlyWhatChanged)
 {
     TemporaryFolder folder("quillmoor-frame");
-    auto window = std::make_shared<UIWindow>(CGRect { {}, { 10, 20 } });
+    auto window = std::make_shared<UIWindow>(CGRect { {}, { 10, 100 } });
     window->setBackgroundColor(UIColor::whiteColor());
+    auto patch = std::make_shared<UIView>(CGRect { { 0, 60 }, { 10, 4 } });
+    patch->setBackgroundColor(UIColor::whiteColor());
+    window->addSubview(patch);
     auto path = (folder.path() / "frame").string();
     {
         std::ofstream file(path);
         file << "too small";
     }
     EXPECT_FALSE(line(*window, { "frame", "attach", path, "1" }).failure.empty());
-    std::filesystem::resize_file(path, SharedFrame::bytesNeeded(20, 40));
+    std::filesystem::resize_file(path, SharedFrame::bytesNeeded(20, 200));
     EXPECT_FALSE(line(*window, { "frame", "attach", path, "0" }).failure.empty());
     ASSERT_TRUE(line(*window, { "frame", "attach", path, "2" }).failure.empty());
 
-    HostReply first, second, idle;
+    HostReply first, second, unchanged, idle, third;
     LiveLines::presentFrame(first, *window, true);
+    patch->setBackgroundColor(UIColor::redColor());
     LiveLines::presentFrame(second, *window, true);
+    LiveLines::presentFrame(unchanged, *window, true);
     LiveLines::presentFrame(idle, *window, false);
-    EXPECT_EQ(first.output, std::vector<std::string> { "frame 0 0,0,20,40" });
-    EXPECT_EQ(second.output, std::vector<std::string> { "frame 1 0,0,20,40" });
+    patch->setBackgroundColor(UIColor::blueColor());
+    LiveLines::presentFrame(third, *window, true);
+    EXPECT_EQ(first.output, std::vector<std::string> { "frame 0 0,0,20,200" });
+    // The patch's pixels with the renderer's margin around what changed.
+    EXPECT_EQ(second.output, std::vector<std::string> { "frame 1 0,116,20,16" });
+    // Nothing changed: the buffer on show is still the screen.
+    EXPECT_TRUE(unchanged.output.empty());
     EXPECT_TRUE(idle.output.empty());
+    // Buffer 0 is brought up to date with the red patch it missed and the blue one.
+    EXPECT_EQ(third.output, std::vector<std::string> { "frame 0 0,116,20,16" });
+
     std::ifstream bytes(path, std::ios::binary);
     std::string pixels((std::istreambuf_iterator<char>(bytes)), {});
-    // The white screen is in both buffers (the status bar sits at the top).
-    EXPECT_EQ(static_cast<unsigned char>(pixels[pixels.size() / 2 - 4]), 0xFF);
-    EXPECT_EQ(static_cast<unsigned char>(pixels[pixels.size() - 4]), 0xFF);
+    // ARGB32 in this machine's byte order: blue, green, red, alpha.
+    auto pixel = [&](int buffer, int x, int y) {
+        size_t at = (static_cast<size_t>(buffer) * 20 * 200 + static_cast<size_t>(y) * 20 + x) * 4;
+        return std::string(pixels, at, 3);
+    };
+    EXPECT_EQ(pixel(0, 10, 124), std::string("\xFF\x00\x00", 3));
+    EXPECT_EQ(pixel(1, 10, 124), std::string("\x00\x00\xFF", 3));
+    for (int buffer : { 0, 1 }) {
+        EXPECT_EQ(pixel(buffer, 10, 100), "\xFF\xFF\xFF");
+        EXPECT_EQ(pixel(buffer, 10, 190), "\xFF\xFF\xFF");
+    }
     line(*window, { "frame", "detach" });
     HostReply detached;
     LiveLines::presentFrame(detached, *window, true);
