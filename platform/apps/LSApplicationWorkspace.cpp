@@ -3,6 +3,8 @@
 #include "platform/foundation/FileSystem.h"
 #include "platform/foundation/PropertyList.h"
 
+#include <mutex>
+
 namespace {
 
 std::string stringAt(const PlistDictionary& record, const char* key)
@@ -24,8 +26,17 @@ std::shared_ptr<LSApplicationWorkspace> LSApplicationWorkspace::defaultWorkspace
 
 std::shared_ptr<NSArray> LSApplicationWorkspace::allInstalledApplications() const
 {
-    std::vector<std::shared_ptr<NSObject>> proxies;
+    // The home screen asks at every page and every app it opens, the registry changes when an
+    // app is installed: the apps of the bytes read last are kept. NSArray and its proxies
+    // never change, so callers may share them.
+    static std::mutex keptMutex;
+    static std::string keptBytes;
+    static std::shared_ptr<NSArray> keptApps;
     auto bytes = FileSystem::readFile(registryPath, ReadLimits::propertyListFileBytes);
+    std::lock_guard lock(keptMutex);
+    if (bytes && keptApps && *bytes == keptBytes)
+        return keptApps;
+    std::vector<std::shared_ptr<NSObject>> proxies;
     auto root = bytes ? PropertyList::parse(*bytes) : std::nullopt;
     auto* records = root ? root->asArray() : nullptr;
     if (records) {
@@ -37,7 +48,12 @@ std::shared_ptr<NSArray> LSApplicationWorkspace::allInstalledApplications() cons
                 stringAt(*record, "applicationIdentifier"), stringAt(*record, "localizedName"), stringAt(*record, "itemName")));
         }
     }
-    return std::make_shared<NSArray>(std::move(proxies));
+    auto apps = std::make_shared<NSArray>(std::move(proxies));
+    if (bytes) {
+        keptBytes = std::move(*bytes);
+        keptApps = apps;
+    }
+    return apps;
 }
 
 namespace ApplicationWorkspace {
