@@ -55,7 +55,8 @@ bool gifFramesWithinLimits(std::string_view bytes)
             std::int64_t width = littleEndian16(at + 5);
             std::int64_t height = littleEndian16(at + 7);
             pixels += width * height;
-            if (!withinLimits(std::max<std::int64_t>(width, 1), std::max<std::int64_t>(height, 1)) || pixels > UIImage::maximumPixelCount)
+            // A frame of no pixels fails in the decoder too, after it complained on stderr.
+            if (!withinLimits(width, height) || pixels > UIImage::maximumPixelCount)
                 return false;
             // The descriptor, its colour table, the LZW code size, then the image data.
             at = skipSubBlocks(at + 10 + colourTableBytes(at + 9) + 1);
