@@ -3,10 +3,9 @@
 // survive, and every app must be covered exactly as the reference model says: a file that
 // cannot be read locks nothing, and a locked app always gets its lock screen.
 //
-// One locked app comes on screen with its whole lock screen; every further locked app is
-// decided (`isAppLock:`) without building another, since the style is the same for all of
-// them. Apps that stay open come on screen in full: that is cheap, and it is where a wrong
-// "no lock" would show.
+// The first locked app comes on screen with its whole lock screen, and the first app that
+// stays open comes on screen in full, where a wrong "no lock" would show; every further app is
+// decided (`isAppLock:`) without building another screen, since the style is the same for all.
 #include "fuzz/FuzzDevice.h"
 #include "sim/KnownDevicePaths.h"
 #include "tests/model/GateHarness.h"
@@ -44,17 +43,19 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         for (auto& [key, value] : *gate.store)
             if (apps.size() < 8)
                 apps.push_back(key);
-    bool lockScreenBuilt = false;
+    bool lockedSeen = false;
+    bool openSeen = false;
     for (auto& app : apps) {
         gate.forgetScenes();
         gate.appear(app);
         auto expected = GateHarness::kinds(gate.covers(app));
-        if (!expected.empty() && lockScreenBuilt) {
-            if (!GateHarness::isAppLock(app))
-                FuzzDevice::fail(app + " is not locked by isAppLock:, the model says " + GateHarness::describe(expected));
+        bool& seenBefore = expected.empty() ? openSeen : lockedSeen;
+        if (seenBefore) {
+            if (GateHarness::isAppLock(app) != gate.mustChallenge(app))
+                FuzzDevice::fail(app + (gate.mustChallenge(app) ? " is spared" : " is challenged") + " by isAppLock:, the model says otherwise");
             continue;
         }
-        lockScreenBuilt = lockScreenBuilt || !expected.empty();
+        seenBefore = true;
         auto seen = GateHarness::appearFresh(app);
         if (seen != expected)
             FuzzDevice::fail(app + " is covered by " + GateHarness::describe(seen) + ", the model says " + GateHarness::describe(expected));

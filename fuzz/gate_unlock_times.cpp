@@ -2,8 +2,8 @@
 // appearance of a locked app: whatever the file holds, an app is spared only by a whole unlock
 // moment in the past that is younger than the memory-unlock time, as the reference model says.
 //
-// The first challenged app comes on screen with its whole lock screen; the others are decided
-// (`isAppLock:`) without building another. Spared apps come on screen in full.
+// The first challenged app comes on screen with its whole lock screen and the first spared one
+// in full; the others are decided (`isAppLock:`) without building another screen.
 #include "fuzz/FuzzDevice.h"
 #include "sim/KnownDevicePaths.h"
 #include "tests/model/GateHarness.h"
@@ -51,7 +51,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     gate.times = Reference::fromPropertyList(bytes);
 
     // Clocks around the moments that files usually hold, one of them set by the input's length.
-    bool lockScreenBuilt = false;
+    bool challengedSeen = false;
+    bool sparedSeen = false;
     for (double offset : { 10.0, static_cast<double>(size % 97) - 48.5 }) {
         gate.now = 1767225600 + offset;
         Clock::setVirtual(gate.now);
@@ -59,12 +60,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             gate.forgetScenes();
             gate.appear(app);
             auto expected = GateHarness::kinds(gate.covers(app));
-            if (!expected.empty() && lockScreenBuilt) {
-                if (!GateHarness::isAppLock(app))
-                    FuzzDevice::fail(std::string(app) + " is spared by isAppLock:, the model says " + GateHarness::describe(expected));
+            bool& seenBefore = expected.empty() ? sparedSeen : challengedSeen;
+            if (seenBefore) {
+                if (GateHarness::isAppLock(app) != !expected.empty())
+                    FuzzDevice::fail(std::string(app) + (expected.empty() ? " is challenged" : " is spared") + " by isAppLock:, the model says otherwise");
                 continue;
             }
-            lockScreenBuilt = lockScreenBuilt || !expected.empty();
+            seenBefore = true;
             auto seen = GateHarness::appearFresh(app);
             if (seen != expected)
                 FuzzDevice::fail(std::string(app) + " is covered by " + GateHarness::describe(seen) + ", the model says "

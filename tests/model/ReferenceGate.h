@@ -84,6 +84,10 @@ public:
     // unlock it records.
     void showPictureLock(const std::string& bundleIdentifier);
 
+    // The per-app and memory-unlock test alone, as `isAppLock:` answers it: the app's entry
+    // locks and no recent unlock spares it. Once the configuration exists.
+    bool mustChallenge(const std::string& app) const;
+
     const std::optional<std::string>& front() const { return m_front; }
     std::vector<Lock> covers(const std::string& app) const;
     std::optional<Lock> topOfFront() const;
@@ -107,7 +111,6 @@ private:
         std::vector<int> marked {};
     };
 
-    bool mustChallenge(const std::string& app) const;
     Cover* top();
     void unlockTop();
 
