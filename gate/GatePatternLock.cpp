@@ -7,18 +7,29 @@
 #include "shared/DevicePaths.h"
 #include "shared/ProtectedCallback.h"
 
+#include <map>
+
 namespace {
 
-std::string imagePath(const std::string& name) { return std::string(DevicePaths::gateImageFolder) + "/" + name + ".png"; }
+// The dot images ship with the gate and change only when it is installed again, which starts
+// the home screen anew: each is read once and kept. One that could not be read is tried again.
+std::shared_ptr<UIImage> installedImage(const char* name)
+{
+    static std::map<std::string, std::shared_ptr<UIImage>, std::less<>> kept;
+    auto& image = kept[name];
+    if (!image)
+        image = UIImage::imageWithContentsOfFile(std::string(DevicePaths::gateImageFolder) + "/" + name + ".png");
+    return image;
+}
 
 }
 
 std::shared_ptr<UIImage> CirclLockView::dotImage(DotLook look)
 {
     switch (look) {
-    case DotLook::Normal: return UIImage::imageWithContentsOfFile(imagePath("tvn_circle_normal"));
-    case DotLook::Selected: return UIImage::imageWithContentsOfFile(imagePath("tvn_circle_selected"));
-    case DotLook::Wrong: return UIImage::imageWithContentsOfFile(imagePath("tvn_circle_wrong"));
+    case DotLook::Normal: return installedImage("tvn_circle_normal");
+    case DotLook::Selected: return installedImage("tvn_circle_selected");
+    case DotLook::Wrong: return installedImage("tvn_circle_wrong");
     }
     return nullptr;
 }
