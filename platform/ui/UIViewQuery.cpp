@@ -105,11 +105,15 @@ std::vector<std::shared_ptr<UIView>> visibleViews(UIView& root)
 
 std::shared_ptr<UIView> findVisibleViewWithText(UIView& root, const std::string& text)
 {
-    auto views = visibleViews(root);
-    for (auto it = views.rbegin(); it != views.rend(); ++it)
-        if ((*it)->displayedText() == text)
-            return *it;
-    return nullptr;
+    // Drawing order: the last match is the front-most.
+    UIView* found = nullptr;
+    CGPoint rootOrigin = originInWindow(root);
+    auto visit = [&](UIView& view, CGRect onScreen) {
+        if (!isEmpty(onScreen) && view.displayedText() == text)
+            found = &view;
+    };
+    walk(root, rootOrigin, frameBelow(root, rootOrigin), visit);
+    return found ? found->sharedFromThis() : nullptr;
 }
 
 CGPoint tapPoint(const UIView& view, const UIView& root)
