@@ -87,6 +87,8 @@ constexpr Row rows[] = {
     { "a frame of a pattern lock at 2x while a finger moves across four dots (floor: one full-screen 2x copy)", "BM_RenderFrame_PatternLock",
         "BM_Floor_Blit" },
     { "the gate's resident memory in the home-screen host (floor: the host without it)", "BM_HostResidentMemory:gate_KiB", "BM_HostResidentMemory:host_KiB" },
+    { "a host's layout passes and text lookup around a control line, still 40-row table (floor: visiting every view once)",
+        "BM_StillScreen_LineOverhead/40", "BM_Floor_VisitEveryView/40" },
     { "touch to frame in the device window at 1x, median (floor: a 60 Hz frame)", "BM_TouchToFrame/1:median_ms", "period:60" },
     { "the same, 99th percentile (floor: a 60 Hz frame)", "BM_TouchToFrame/1:p99_ms", "period:60" },
     { "touch to frame in the device window at 2x, median (floor: a 60 Hz frame)", "BM_TouchToFrame/2:median_ms", "period:60" },

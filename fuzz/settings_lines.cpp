@@ -66,9 +66,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         loop.runUntilIdle();
     });
 
+    // Whatever the lines left up (an alert, a sheet, the pattern screen) goes too: a presented
+    // screen's view sits in the window itself and would outlive the app, lying over the next
+    // input's screens and growing the window by a screen per input.
+    auto window = UIApplication::sharedApplication().keyWindow();
+    if (auto root = window->rootViewController())
+        root->dismissViewControllerAnimated(false);
     g_app = nullptr;
     app.reset();
-    UIApplication::sharedApplication().keyWindow()->setRootViewController(nullptr);
+    window->setRootViewController(nullptr);
+    for (auto& view : std::vector(window->subviews()))
+        view->removeFromSuperview();
     Clock::setVirtual(startOfTime + 1e6);
     loop.fireDueTimers();
     loop.runUntilIdle();

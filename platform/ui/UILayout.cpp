@@ -7,15 +7,7 @@
 
 namespace UILayout {
 
-void layoutTree(UIView& root)
-{
-    // Hold the view: a layout may take views out of the tree.
-    auto keep = root.sharedFromThis();
-    root.layoutIfNeeded();
-    auto children = root.subviews();
-    for (auto& child : children)
-        layoutTree(*child);
-}
+void layoutTree(UIView& root) { root.layoutSubtreeIfNeeded(); }
 
 void setNeedsLayoutInTree(UIView& root)
 {

@@ -93,6 +93,8 @@ void UITableViewCell::prepareForReuse() { setSelected(false); }
 
 void UITableViewCell::setSectionPosition(bool first, bool last)
 {
+    if (first == m_firstInSection && last == m_lastInSection)
+        return;
     m_firstInSection = first;
     m_lastInSection = last;
     setNeedsDisplay();
@@ -378,10 +380,13 @@ void UITableView::layoutContent()
             section.header->setFrame(geometry.header);
         for (size_t r = 0; r < section.cells.size(); ++r) {
             auto& cell = section.cells[r];
+            bool resized = cell->frame().size != geometry.rows[r].size;
             cell->setFrame(geometry.rows[r]);
             cell->setSectionPosition(r == 0, r + 1 == section.cells.size());
-            // The owner may have changed labels and accessory since the cell was last laid out.
-            cell->setNeedsLayout();
+            // The owner may have changed labels and accessory since the cell was last laid out;
+            // a cell that changed size has just been laid out by setFrame.
+            if (!resized)
+                cell->setNeedsLayout();
             cell->layoutIfNeeded();
         }
     }

@@ -135,6 +135,33 @@ void UIView::sizeToFit()
     setFrame({ m_frame.origin, size });
 }
 
+void UIView::setNeedsLayout()
+{
+    m_needsLayout = true;
+    markSubtreeNeedsLayout();
+}
+
+void UIView::markSubtreeNeedsLayout()
+{
+    // Up to the root every time: an ancestor in the middle of a pass has cleared its mark
+    // already, and must be visited again by the next one.
+    for (UIView* v = this; v; v = v->m_superview)
+        v->m_subtreeNeedsLayout = true;
+}
+
+void UIView::layoutSubtreeIfNeeded()
+{
+    if (!m_subtreeNeedsLayout)
+        return;
+    m_subtreeNeedsLayout = false;
+    // Hold the view: a layout may take views out of the tree.
+    auto keep = sharedFromThis();
+    layoutIfNeeded();
+    auto children = m_subviews;
+    for (auto& child : children)
+        child->layoutSubtreeIfNeeded();
+}
+
 void UIView::layoutIfNeeded()
 {
     if (!m_needsLayout)
@@ -159,6 +186,8 @@ void UIView::insertSubview(std::shared_ptr<UIView> view, size_t atIndex)
     UIView* added = view.get();
     m_subviews.insert(m_subviews.begin() + static_cast<long>(std::min(atIndex, m_subviews.size())), std::move(view));
     added->invalidateExtentInSuperview();
+    if (added->m_subtreeNeedsLayout)
+        added->markSubtreeNeedsLayout();
 }
 
 void UIView::removeFromSuperview()

@@ -131,9 +131,12 @@ public:
     virtual CGSize sizeThatFits(CGSize) const { return m_frame.size; }
     void sizeToFit();
 
-    void setNeedsLayout() { m_needsLayout = true; }
+    void setNeedsLayout();
     // Runs layoutSubviews now if a layout was asked for.
     void layoutIfNeeded();
+    // The layout pass over the subtree, parents before children. It walks only the parts where
+    // a view asked for a layout, so a pass over a screen that did not change costs next to nothing.
+    void layoutSubtreeIfNeeded();
 
     // The text the view shows, if it shows one (a label's text, a button's current title).
     virtual std::optional<std::string> displayedText() const { return std::nullopt; }
@@ -167,6 +170,7 @@ private:
     // a whole. The superview redraws that area, so whatever was under it shows again.
     void invalidateExtentInSuperview();
     void markSubtreeChanged();
+    void markSubtreeNeedsLayout();
 
     CGRect m_frame;
     CGPoint m_boundsOrigin;
@@ -189,4 +193,6 @@ private:
     bool m_subtreeNeedsDisplay { true };
     CGRect m_dirtyRect;
     bool m_needsLayout { false };
+    // This view or one below it asked for a layout that no pass has run yet.
+    bool m_subtreeNeedsLayout { false };
 };

@@ -23,17 +23,28 @@ CGRect intersection(CGRect a, CGRect b)
 
 bool isEmpty(CGRect r) { return r.size.width <= 0 || r.size.height <= 0; }
 
+// A view's frame in the coordinates of a root whose own origin (in window coordinates) is
+// given: screenFrame with the root's part worked out once for a whole walk.
+CGRect frameBelow(const UIView& view, CGPoint rootOrigin)
+{
+    CGRect frame = view.bounds();
+    CGPoint origin = view.convertPointToView(frame.origin, nullptr);
+    return { { origin.x - rootOrigin.x, origin.y - rootOrigin.y }, frame.size };
+}
+
+CGPoint originInWindow(const UIView& root) { return root.convertPointToView(root.bounds().origin, nullptr); }
+
 // Walks the tree in drawing order with each view's on-screen rectangle (clipped by the root
 // and by every ancestor that clips); subtrees that do not show are skipped.
-void walk(UIView& view, const UIView& root, CGRect clip, const std::function<void(UIView&, CGRect)>& visit)
+template <class Visit> void walk(UIView& view, CGPoint rootOrigin, CGRect clip, Visit& visit)
 {
     if (!shows(view))
         return;
-    CGRect frame = UIViewQuery::screenFrame(view, &root);
+    CGRect frame = frameBelow(view, rootOrigin);
     visit(view, intersection(frame, clip));
     CGRect childClip = view.clipsToBounds() ? intersection(frame, clip) : clip;
     for (auto& child : view.subviews())
-        walk(*child, root, childClip, visit);
+        walk(*child, rootOrigin, childClip, visit);
 }
 
 std::string number(double value)
@@ -49,13 +60,9 @@ namespace UIViewQuery {
 
 CGRect screenFrame(const UIView& view, const UIView* root)
 {
-    CGRect frame = view.bounds();
-    CGPoint origin = view.convertPointToView(frame.origin, nullptr);
-    if (root) {
-        CGPoint rootOrigin = root->convertPointToView(root->bounds().origin, nullptr);
-        origin = { origin.x - rootOrigin.x, origin.y - rootOrigin.y };
-    }
-    return { origin, frame.size };
+    if (root)
+        return frameBelow(view, originInWindow(*root));
+    return { view.convertPointToView(view.bounds().origin, nullptr), view.bounds().size };
 }
 
 CGRect visibleScreenRect(const UIView& view, const UIView& root)
@@ -87,20 +94,26 @@ bool isVisible(const UIView& view, const UIView& root) { return !isEmpty(visible
 std::vector<std::shared_ptr<UIView>> visibleViews(UIView& root)
 {
     std::vector<std::shared_ptr<UIView>> result;
-    walk(root, root, screenFrame(root, &root), [&](UIView& view, CGRect onScreen) {
+    CGPoint rootOrigin = originInWindow(root);
+    auto visit = [&](UIView& view, CGRect onScreen) {
         if (!isEmpty(onScreen))
             result.push_back(view.sharedFromThis());
-    });
+    };
+    walk(root, rootOrigin, frameBelow(root, rootOrigin), visit);
     return result;
 }
 
 std::shared_ptr<UIView> findVisibleViewWithText(UIView& root, const std::string& text)
 {
-    auto views = visibleViews(root);
-    for (auto it = views.rbegin(); it != views.rend(); ++it)
-        if ((*it)->displayedText() == text)
-            return *it;
-    return nullptr;
+    // Drawing order: the last match is the front-most.
+    UIView* found = nullptr;
+    CGPoint rootOrigin = originInWindow(root);
+    auto visit = [&](UIView& view, CGRect onScreen) {
+        if (!isEmpty(onScreen) && view.displayedText() == text)
+            found = &view;
+    };
+    walk(root, rootOrigin, frameBelow(root, rootOrigin), visit);
+    return found ? found->sharedFromThis() : nullptr;
 }
 
 CGPoint tapPoint(const UIView& view, const UIView& root)
