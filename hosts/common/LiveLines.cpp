@@ -211,10 +211,14 @@ void presentFrame(HostReply& reply, UIWindow& window, bool lineMayChangeScreen)
     int buffer = state.frame->present(drawn.renderer->frameSurface(), staleParts(state, next, drawn.number));
     if (buffer < 0)
         return;
+    // The first frame after attaching is new to the window as a whole.
+    std::vector<Renderer::PixelRect> changed = damage;
+    if (state.named < 0)
+        changed = { { 0, 0, state.frame->width(), state.frame->height() } };
     state.shownIn[buffer] = drawn.number;
     state.named = buffer;
     std::string line = "frame " + std::to_string(buffer);
-    for (auto& part : damage)
+    for (auto& part : changed)
         line += " " + std::to_string(part.x) + "," + std::to_string(part.y) + "," + std::to_string(part.width) + "," + std::to_string(part.height);
     reply.print(line);
 }

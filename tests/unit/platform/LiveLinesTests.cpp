@@ -113,6 +113,11 @@ TEST(LiveLines, FramesAlternateBetweenTwoBuffersAndCopyOnlyWhatChanged)
         EXPECT_EQ(pixel(buffer, 10, 100), "\xFF\xFF\xFF");
         EXPECT_EQ(pixel(buffer, 10, 190), "\xFF\xFF\xFF");
     }
+    // Attached again, the first frame is new to the window as a whole, changed or not.
+    ASSERT_TRUE(line(*window, { "frame", "attach", path, "2" }).failure.empty());
+    HostReply again;
+    LiveLines::presentFrame(again, *window, true);
+    EXPECT_EQ(again.output, std::vector<std::string> { "frame 0 0,0,20,200" });
     line(*window, { "frame", "detach" });
     HostReply detached;
     LiveLines::presentFrame(detached, *window, true);
