@@ -31,11 +31,13 @@ struct Live {
     std::deque<std::pair<std::uint64_t, std::vector<Renderer::PixelRect>>> recentDamage;
 };
 
+std::vector<Renderer::PixelRect> wholeFrame(const Live& state) { return { { 0, 0, state.frame->width(), state.frame->height() } }; }
+
 // What must be copied into the buffer for it to show frame `number`: the damage of every
 // frame after the one it shows, or the whole picture when one of them is not known.
 std::vector<Renderer::PixelRect> staleParts(const Live& state, int buffer, std::uint64_t number)
 {
-    std::vector<Renderer::PixelRect> whole { { 0, 0, state.frame->width(), state.frame->height() } };
+    auto whole = wholeFrame(state);
     std::uint64_t shown = state.shownIn[buffer];
     if (shown == 0)
         return whole;
@@ -212,9 +214,7 @@ void presentFrame(HostReply& reply, UIWindow& window, bool lineMayChangeScreen)
     if (buffer < 0)
         return;
     // The first frame after attaching is new to the window as a whole.
-    std::vector<Renderer::PixelRect> changed = damage;
-    if (state.named < 0)
-        changed = { { 0, 0, state.frame->width(), state.frame->height() } };
+    auto changed = state.named < 0 ? wholeFrame(state) : damage;
     state.shownIn[buffer] = drawn.number;
     state.named = buffer;
     std::string line = "frame " + std::to_string(buffer);
