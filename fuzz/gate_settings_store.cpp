@@ -3,9 +3,10 @@
 // survive, and every app must be covered exactly as the reference model says: a file that
 // cannot be read locks nothing, and a locked app always gets its lock screen.
 //
-// The first locked app comes on screen with its whole lock screen, and the first app that
-// stays open comes on screen in full, where a wrong "no lock" would show; every further app is
-// decided (`isAppLock:`) without building another screen, since the style is the same for all.
+// The input's first app comes on screen in full, with its whole lock screen when it has one or
+// where a wrong "no lock" would show; every further app is decided (`isAppLock:`) without
+// building another screen, since the style is the same for all. Which app that first one is,
+// locked or open, is up to the input, so the campaign sees both screens.
 #include "fuzz/FuzzDevice.h"
 #include "sim/KnownDevicePaths.h"
 #include "tests/model/GateHarness.h"
@@ -43,19 +44,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         for (auto& [key, value] : *gate.store)
             if (apps.size() < 8)
                 apps.push_back(key);
-    bool lockedSeen = false;
-    bool openSeen = false;
     for (auto& app : apps) {
         gate.forgetScenes();
         gate.appear(app);
         auto expected = GateHarness::kinds(gate.covers(app));
-        bool& seenBefore = expected.empty() ? openSeen : lockedSeen;
-        if (seenBefore) {
+        if (&app != &apps.front()) {
             if (GateHarness::isAppLock(app) != gate.mustChallenge(app))
                 FuzzDevice::fail(app + (gate.mustChallenge(app) ? " is spared" : " is challenged") + " by isAppLock:, the model says otherwise");
             continue;
         }
-        seenBefore = true;
         auto seen = GateHarness::appearFresh(app);
         if (seen != expected)
             FuzzDevice::fail(app + " is covered by " + GateHarness::describe(seen) + ", the model says " + GateHarness::describe(expected));

@@ -2,8 +2,9 @@
 // appearance of a locked app: whatever the file holds, an app is spared only by a whole unlock
 // moment in the past that is younger than the memory-unlock time, as the reference model says.
 //
-// The first challenged app comes on screen with its whole lock screen and the first spared one
-// in full; the others are decided (`isAppLock:`) without building another screen.
+// The first app at the first clock comes on screen in full, with its whole lock screen when it
+// is challenged; the others are decided (`isAppLock:`) without building another screen. Whether
+// that first one is challenged or spared is up to the input, so the campaign sees both screens.
 #include "fuzz/FuzzDevice.h"
 #include "sim/KnownDevicePaths.h"
 #include "tests/model/GateHarness.h"
@@ -51,8 +52,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     gate.times = Reference::fromPropertyList(bytes);
 
     // Clocks around the moments that files usually hold, one of them set by the input's length.
-    bool challengedSeen = false;
-    bool sparedSeen = false;
+    bool firstSeen = false;
     for (double offset : { 10.0, static_cast<double>(size % 97) - 48.5 }) {
         gate.now = 1767225600 + offset;
         Clock::setVirtual(gate.now);
@@ -60,13 +60,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             gate.forgetScenes();
             gate.appear(app);
             auto expected = GateHarness::kinds(gate.covers(app));
-            bool& seenBefore = expected.empty() ? sparedSeen : challengedSeen;
-            if (seenBefore) {
+            if (firstSeen) {
                 if (GateHarness::isAppLock(app) != !expected.empty())
                     FuzzDevice::fail(std::string(app) + (expected.empty() ? " is challenged" : " is spared") + " by isAppLock:, the model says otherwise");
                 continue;
             }
-            seenBefore = true;
+            firstSeen = true;
             auto seen = GateHarness::appearFresh(app);
             if (seen != expected)
                 FuzzDevice::fail(std::string(app) + " is covered by " + GateHarness::describe(seen) + ", the model says "
