@@ -41,7 +41,16 @@ void configure(PangoLayout* layout, const std::string& text, double width, const
     pango_font_description_set_absolute_size(font, std::max(1.0, attributes.font.pointSize) * PANGO_SCALE);
     pango_layout_set_font_description(layout, font);
     pango_font_description_free(font);
-    pango_layout_set_text(layout, text.c_str(), static_cast<int>(text.size()));
+    // Text from files and control lines may hold any bytes, and Pango takes UTF-8 only (it
+    // warns on stderr at every layout otherwise): a broken sequence shows as U+FFFD, as a string
+    // decoder would show it.
+    if (g_utf8_validate(text.data(), static_cast<gssize>(text.size()), nullptr)) {
+        pango_layout_set_text(layout, text.data(), static_cast<int>(text.size()));
+    } else {
+        gchar* valid = g_utf8_make_valid(text.data(), static_cast<gssize>(text.size()));
+        pango_layout_set_text(layout, valid, -1);
+        g_free(valid);
+    }
 
     if (width > 0 && std::isfinite(width))
         pango_layout_set_width(layout, static_cast<int>(width * PANGO_SCALE));

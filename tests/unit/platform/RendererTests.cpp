@@ -1,5 +1,6 @@
 #include "platform/render/Renderer.h"
 #include "platform/ui/CGContext.h"
+#include "platform/ui/NSStringDrawing.h"
 #include "platform/ui/UIButton.h"
 #include "platform/ui/UIImageView.h"
 #include "platform/ui/UILabel.h"
@@ -9,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <glib.h>
 #include <fstream>
 
 namespace {
@@ -143,4 +145,18 @@ TEST(Renderer, EmptyRootGivesNoPicture)
     EXPECT_EQ(Renderer::render(empty), nullptr);
 }
 
+}
+
+TEST(TextDrawing, BrokenUTF8MeasuresAsReplacementCharacters)
+{
+    // A name read from a file may hold any bytes; Pango takes UTF-8 only and would cut such a
+    // text short (and warn on stderr at every layout).
+    NSTextAttributes attributes;
+    for (auto broken : { std::string("Notes\xff"), std::string("\xe4\xb8"), std::string("a\0b", 3) }) {
+        std::unique_ptr<gchar, decltype(&g_free)> valid(g_utf8_make_valid(broken.data(), static_cast<gssize>(broken.size())), g_free);
+        CGSize size = NSStringBoundingSize(broken, { 1000, 0 }, attributes);
+        CGSize replaced = NSStringBoundingSize(valid.get(), { 1000, 0 }, attributes);
+        EXPECT_DOUBLE_EQ(size.width, replaced.width) << broken;
+        EXPECT_GT(replaced.width, NSStringBoundingSize("a", { 1000, 0 }, attributes).width) << broken;
+    }
 }
