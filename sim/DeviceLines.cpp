@@ -73,10 +73,13 @@ bool sameValue(const PlistValue& expected, const PlistValue& actual)
     return expected == actual;
 }
 
-// Device paths of the scenario: absolute and kept inside the device root.
+// A file name ends at a NUL byte for the system: "a\0b" would name the file "a".
+bool hasNul(std::string_view path) { return path.find('\0') != std::string_view::npos; }
+
+// Device paths of the scenario: absolute, whole and kept inside the device root.
 bool isDevicePath(std::string_view path)
 {
-    if (path.empty() || path.front() != '/')
+    if (path.empty() || path.front() != '/' || hasNul(path))
         return false;
     for (auto& part : std::filesystem::path(path))
         if (part == "..")
@@ -87,7 +90,7 @@ bool isDevicePath(std::string_view path)
 std::optional<std::string> readLocalFile(const std::filesystem::path& path)
 {
     std::error_code error;
-    if (!std::filesystem::is_regular_file(path, error))
+    if (hasNul(path.native()) || !std::filesystem::is_regular_file(path, error))
         return std::nullopt;
     std::ifstream in(path, std::ios::binary);
     if (!in)

@@ -8,6 +8,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 
 namespace {
 
@@ -101,6 +102,18 @@ INSTANTIATE_TEST_SUITE_P(Table, DriverLineTable,
 TEST_F(DriverLines, FilePutOfAMissingLocalFileNamesIt)
 {
     EXPECT_EQ(play({ "file put /a missing.png" }), "cannot read " + (m_root / "missing.png").string());
+}
+
+TEST_F(DriverLines, APathWithANulByteNamesNoFile)
+{
+    // The system would take both names below for "photo.jpg" and "/var/mobile/a"; the album's
+    // search for a free name then never ended, as every name it tried was "photo.jpg" too.
+    std::ofstream(m_root / "photo.jpg") << "picture";
+    std::string nulInLocal = play({ "album add photo.jpg", std::string("album add \"photo.jpg\0.x\"", 27) });
+    EXPECT_EQ(nulInLocal.rfind("cannot read ", 0), 0u) << nulInLocal;
+    std::string nulOnDevice = play({ std::string("file put \"/var/mobile/a\0b\" photo.jpg", 37) });
+    EXPECT_NE(nulOnDevice.find("is not an absolute device path"), std::string::npos) << nulOnDevice;
+    EXPECT_FALSE(FileSystem::fileExists("/var/mobile/a"));
 }
 
 TEST_F(DriverLines, ScreenIsFixedOnceAHostLineRan)
