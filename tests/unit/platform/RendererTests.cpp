@@ -10,8 +10,8 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <glib.h>
 #include <fstream>
+#include <glib.h>
 
 namespace {
 
