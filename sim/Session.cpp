@@ -128,8 +128,15 @@ LineResult Session::hostLine(const std::string& process, Arguments arguments)
 
     std::vector<std::string> words(arguments.begin(), arguments.end());
     // The host runs elsewhere: paths of this machine reach it absolute.
-    if (process == "settings" && words[0] == "photo" && words.size() >= 2)
-        words[1] = localFile(words[1]).string();
+    if (process == "settings" && words[0] == "photo" && words.size() >= 2) {
+        // The host reads the picture itself: a FIFO in its place would block the host, and a
+        // name with a NUL byte would reach it cut short.
+        auto local = localFile(words[1]);
+        std::error_code error;
+        if (words[1].find('\0') != std::string::npos || !std::filesystem::is_regular_file(local, error))
+            return LineResult::fail("cannot read " + local.string());
+        words[1] = local.string();
+    }
     if (words[0] == "snapshot")
         return snapshot(std::vector<std::string> { process, words.size() >= 2 ? words[1] : std::string() });
 

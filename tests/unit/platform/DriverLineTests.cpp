@@ -13,6 +13,7 @@
 namespace {
 
 namespace fs = std::filesystem;
+using namespace std::string_literals;
 
 // A fresh device with no deliverables: enough for the driver's own lines, which never start a host.
 class DriverLines : public testing::Test {
@@ -109,9 +110,9 @@ TEST_F(DriverLines, APathWithANulByteNamesNoFile)
     // The system would take both names below for "photo.jpg" and "/var/mobile/a"; the album's
     // search for a free name then never ended, as every name it tried was "photo.jpg" too.
     std::ofstream(m_root / "photo.jpg") << "picture";
-    std::string nulInLocal = play({ "album add photo.jpg", std::string("album add \"photo.jpg\0.x\"", 27) });
+    std::string nulInLocal = play({ "album add photo.jpg", "album add \"photo.jpg\0.x\""s });
     EXPECT_EQ(nulInLocal.rfind("cannot read ", 0), 0u) << nulInLocal;
-    std::string nulOnDevice = play({ std::string("file put \"/var/mobile/a\0b\" photo.jpg", 37) });
+    std::string nulOnDevice = play({ "file put \"/var/mobile/a\0b\" photo.jpg"s });
     EXPECT_NE(nulOnDevice.find("is not an absolute device path"), std::string::npos) << nulOnDevice;
     EXPECT_FALSE(FileSystem::fileExists("/var/mobile/a"));
 }

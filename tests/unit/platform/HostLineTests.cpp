@@ -7,10 +7,12 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <sys/stat.h>
 
 namespace {
 
 namespace fs = std::filesystem;
+using namespace std::string_literals;
 
 // A stand-in host that speaks the control protocol: it records its arguments and every line it
 // gets, and answers a few lines the way a broken or slow host would.
@@ -103,11 +105,24 @@ TEST_F(HostLines, ClockReachesEveryRunningHost)
 
 TEST_F(HostLines, LocalFilesAndSnapshotsReachTheHostAbsolute)
 {
+    fs::create_directories(m_folder / "fixtures");
+    std::ofstream(m_folder / "fixtures/photo.jpg") << "picture";
     EXPECT_EQ(seen("settings photo ../fixtures/photo.jpg"), "");
     EXPECT_EQ(seen("snapshot settings shots/root.png"), "");
     EXPECT_EQ(recorded("quillmoor-settings.lines"),
         "photo " + (m_folder / "fixtures/photo.jpg").string() + "\nsnapshot " + (m_folder / "out/shots/root.png").string() + "\n");
     EXPECT_TRUE(fs::is_directory(m_folder / "out/shots"));
+}
+
+TEST_F(HostLines, APictureThatCannotBeReadNeverReachesTheHost)
+{
+    // A FIFO would block the host that reads it; a NUL byte would cut the name short.
+    ASSERT_EQ(::mkfifo((m_folder / "pipe.jpg").c_str(), 0644), 0);
+    std::ofstream(m_folder / "photo.jpg") << "picture";
+    for (std::string line : { "settings photo ../pipe.jpg"s, "settings photo \"../photo.jpg\0x\""s,
+             "settings photo ../missing.jpg"s })
+        EXPECT_EQ(seen(line).rfind("cannot read ", 0), 0u) << line;
+    EXPECT_EQ(recorded("quillmoor-settings.lines"), "");
 }
 
 TEST_F(HostLines, OutputLinesAndFailuresComeBack)
