@@ -89,8 +89,7 @@ bool isDevicePath(std::string_view path)
 
 std::optional<std::string> readLocalFile(const std::filesystem::path& path)
 {
-    std::error_code error;
-    if (hasNul(path.native()) || !std::filesystem::is_regular_file(path, error))
+    if (!isReadableLocalFile(path))
         return std::nullopt;
     std::ifstream in(path, std::ios::binary);
     if (!in)

@@ -113,6 +113,12 @@ HostProcess* Session::host(const std::string& process, std::string& whyNot)
     return m_hosts.emplace(process, std::move(started)).first->second.get();
 }
 
+bool isReadableLocalFile(const std::filesystem::path& path)
+{
+    std::error_code error;
+    return path.native().find('\0') == std::string::npos && std::filesystem::is_regular_file(path, error);
+}
+
 std::filesystem::path Session::localFile(std::string_view path) const
 {
     std::filesystem::path local(path);
@@ -132,8 +138,7 @@ LineResult Session::hostLine(const std::string& process, Arguments arguments)
         // The host reads the picture itself: a FIFO in its place would block the host, and a
         // name with a NUL byte would reach it cut short.
         auto local = localFile(words[1]);
-        std::error_code error;
-        if (words[1].find('\0') != std::string::npos || !std::filesystem::is_regular_file(local, error))
+        if (!isReadableLocalFile(local))
             return LineResult::fail("cannot read " + local.string());
         words[1] = local.string();
     }
