@@ -6,11 +6,53 @@
 #include "sim/KnownDevicePaths.h"
 
 #include <cstdio>
+#include <dirent.h>
 #include <fcntl.h>
 #include <filesystem>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace FuzzDevice {
+
+namespace {
+
+// Removes every entry of an open folder but the one named `kept`, folders with all they hold.
+void removeEntries(int folder, std::string_view kept = {})
+{
+    DIR* listing = ::fdopendir(::dup(folder));
+    if (!listing)
+        fail("cannot list a folder of the device");
+    while (auto* entry = ::readdir(listing)) {
+        std::string_view name = entry->d_name;
+        if (name == "." || name == ".." || name == kept || ::unlinkat(folder, entry->d_name, 0) == 0)
+            continue;
+        int inner = ::openat(folder, entry->d_name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        if (inner >= 0) {
+            removeEntries(inner);
+            ::close(inner);
+        }
+        if (::unlinkat(folder, entry->d_name, AT_REMOVEDIR) != 0)
+            fail("cannot remove " + std::string(name) + " from the device");
+    }
+    ::closedir(listing);
+}
+
+// The folder `name` inside an open folder (or AT_FDCWD), made anew when missing or when a
+// line put something else there.
+int openFolder(int parent, const std::string& name)
+{
+    int folder = ::openat(parent, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (folder >= 0)
+        return folder;
+    ::unlinkat(parent, name.c_str(), 0);
+    ::mkdirat(parent, name.c_str(), 0755);
+    folder = ::openat(parent, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (folder < 0)
+        fail("cannot make the folder " + name + " of the device");
+    return folder;
+}
+
+}
 
 const std::string& root()
 {
@@ -31,6 +73,21 @@ const std::string& root()
         return folder;
     }();
     return path;
+}
+
+void reset()
+{
+    // A line may have removed the root itself.
+    int folder = openFolder(AT_FDCWD, root());
+    // Down the preferences folder's path, each folder keeps only the next one.
+    for (const auto& part : std::filesystem::path(KnownDevicePaths::preferencesFolder).relative_path()) {
+        removeEntries(folder, part.native());
+        int next = openFolder(folder, part.native());
+        ::close(folder);
+        folder = next;
+    }
+    removeEntries(folder);
+    ::close(folder);
 }
 
 void put(std::string_view devicePath, std::string_view bytes)

@@ -12,6 +12,10 @@ namespace FuzzDevice {
 // sink: nobody reads them, and the system log costs a socket and a file per line.
 const std::string& root();
 
+// Brings the device back to what a fresh one holds: its preferences folder, empty. Cheaper
+// than removing the root and making it again, which took half the time of a short input.
+void reset();
+
 // Sets an input file up with a plain write in place: the harness needs no flush and no
 // rename, and readers must notice an in-place change anyway.
 void put(std::string_view devicePath, std::string_view bytes);

@@ -6,20 +6,16 @@
 #include "fuzz/DriverLines.h"
 #include "fuzz/FuzzDevice.h"
 #include "hosts/common/ControlLine.h"
-#include "sim/KnownDevicePaths.h"
 #include "sim/Session.h"
 
-#include <filesystem>
 #include <sstream>
 
 namespace {
 
 FileResult playOnFreshDevice(const std::string& file)
 {
+    FuzzDevice::reset();
     const std::string& root = FuzzDevice::root();
-    std::error_code error;
-    std::filesystem::remove_all(root, error);
-    std::filesystem::create_directories(root + KnownDevicePaths::preferencesFolder, error);
     Session session({ root, QUILLMOOR_FIXTURES, root + "/out", root + "/no-hosts", [](const std::string&) {} });
     std::istringstream lines(file);
     return session.play(lines);

@@ -7,8 +7,6 @@
 #include "hosts/common/ControlLine.h"
 #include "sim/Session.h"
 
-#include <filesystem>
-
 namespace {
 
 // After `store put K T V` or `times put B S` passes, the matching expect must pass too.
@@ -25,12 +23,10 @@ std::optional<std::string> readBack(const std::vector<std::string>& words)
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
-    // Every input starts on an empty device: what an earlier one left (an album that grows by
+    // Every input starts on a fresh device: what an earlier one left (an album that grows by
     // a copy at each `album add`) would make inputs slower and crashes impossible to replay.
+    FuzzDevice::reset();
     const std::string& root = FuzzDevice::root();
-    std::error_code error;
-    std::filesystem::remove_all(root, error);
-    std::filesystem::create_directories(root, error);
     Session session({ root, QUILLMOOR_FIXTURES, root + "/out", root + "/no-hosts", [](const std::string&) {} });
 
     FuzzDevice::forEachLine(FuzzDevice::text(data, size), [&](std::string_view line) {
