@@ -10,7 +10,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <fstream>
 #include <set>
 #include <sstream>
 
@@ -89,16 +88,8 @@ bool isDevicePath(std::string_view path)
 
 std::optional<std::string> readLocalFile(const std::filesystem::path& path)
 {
-    if (!isReadableLocalFile(path))
-        return std::nullopt;
-    std::ifstream in(path, std::ios::binary);
-    if (!in)
-        return std::nullopt;
-    std::ostringstream bytes;
-    bytes << in.rdbuf();
-    if (in.bad())
-        return std::nullopt;
-    return bytes.str();
+    auto read = FileSystem::readLocalFile(path.string(), ReadLimits::otherFileBytes);
+    return read ? std::optional(std::move(read.bytes)) : std::nullopt;
 }
 
 std::string parentOf(std::string_view devicePath) { return std::filesystem::path(devicePath).parent_path().string(); }

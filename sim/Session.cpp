@@ -10,6 +10,13 @@ bool isHostProcess(std::string_view word) { return word == "springboard" || word
 
 std::string hostBinaryName(const std::string& process) { return "quillmoor-" + process; }
 
+// A regular file (a FIFO would block its reader), named whole (the system ends a name at a NUL byte).
+bool isReadableLocalFile(const std::filesystem::path& path)
+{
+    std::error_code error;
+    return path.native().find('\0') == std::string::npos && std::filesystem::is_regular_file(path, error);
+}
+
 }
 
 Session::Session(Options options)
@@ -113,12 +120,6 @@ HostProcess* Session::host(const std::string& process, std::string& whyNot)
     return m_hosts.emplace(process, std::move(started)).first->second.get();
 }
 
-bool isReadableLocalFile(const std::filesystem::path& path)
-{
-    std::error_code error;
-    return path.native().find('\0') == std::string::npos && std::filesystem::is_regular_file(path, error);
-}
-
 std::filesystem::path Session::localFile(std::string_view path) const
 {
     std::filesystem::path local(path);
@@ -135,8 +136,8 @@ LineResult Session::hostLine(const std::string& process, Arguments arguments)
     std::vector<std::string> words(arguments.begin(), arguments.end());
     // The host runs elsewhere: paths of this machine reach it absolute.
     if (process == "settings" && words[0] == "photo" && words.size() >= 2) {
-        // The host reads the picture itself: a FIFO in its place would block the host, and a
-        // name with a NUL byte would reach it cut short.
+        // The host reads the picture itself and turns away what the driver would (a FIFO, a
+        // name cut short at a NUL byte); failing here says so before a host is started for it.
         auto local = localFile(words[1]);
         if (!isReadableLocalFile(local))
             return LineResult::fail("cannot read " + local.string());

@@ -36,10 +36,6 @@ struct FileResult {
 // A line without the white space around it (and without a Windows line end).
 std::string trimmedLine(std::string_view);
 
-// A file of this machine that a line may read: a regular file (a FIFO would block its reader),
-// named whole (the system ends a name at a NUL byte).
-bool isReadableLocalFile(const std::filesystem::path&);
-
 // One device under test: plays scenario lines against a device root, starting the host
 // processes when a line first needs them and keeping the virtual clock. The driver's own lines
 // act on the device's files as an outside writer would.

@@ -17,8 +17,6 @@
 #include "platform/ui/UITextField.h"
 
 #include <cstdint>
-#include <fstream>
-#include <sstream>
 
 using namespace SettingsScreen;
 
@@ -32,16 +30,6 @@ std::string quotedList(const std::vector<std::string>& texts)
     for (auto& text : texts)
         out += (out.empty() ? "" : " ") + ControlLine::quote(text);
     return out.empty() ? "none" : out;
-}
-
-std::optional<std::string> readHostFile(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    if (!in)
-        return std::nullopt;
-    std::ostringstream bytes;
-    bytes << in.rdbuf();
-    return bytes.str();
 }
 
 HostReply unknownLine() { return HostReply::fail("unknown settings line"); }
@@ -316,15 +304,17 @@ HostReply SettingsApp::pickPhoto(const Words& words)
     auto open = picker();
     if (!open)
         return HostReply::fail("no image picker is open");
-    auto bytes = readHostFile(path);
-    if (!bytes)
+    // A file of this machine: a FIFO there must not block the app, nor a huge file bloat it.
+    auto read = FileSystem::readLocalFile(path, ReadLimits::pictureFileBytes);
+    if (!read)
         return HostReply::fail("cannot read " + path);
+    const std::string& bytes = read.bytes;
     // The picture as the library holds it when it is there; otherwise as if it were.
     auto& library = open->photoPaths();
     for (size_t i = 0; i < library.size(); ++i)
-        if (FileSystem::readFile(library[i]) == *bytes && open->pickPhotoAtIndex(i))
+        if (FileSystem::readFile(library[i]) == bytes && open->pickPhotoAtIndex(i))
             return HostReply::ok();
-    auto image = UIImage::imageWithData(*bytes);
+    auto image = UIImage::imageWithData(bytes);
     if (!image)
         return HostReply::fail(path + " is not a picture");
     open->pickImage(image);

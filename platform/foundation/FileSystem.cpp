@@ -209,16 +209,20 @@ std::string refusalText(ReadRefusal refusal, std::size_t maximumBytes)
     return "read failed";
 }
 
-FileRead readRegularFile(std::string_view devicePath, std::size_t maximumBytes)
+namespace {
+
+FileRead refusedRead(ReadRefusal why)
+{
+    FileRead read;
+    read.refusal = why;
+    return read;
+}
+
+FileRead readRegularPath(const std::string& path, std::size_t maximumBytes, int flags)
 {
     FileRead result;
-    std::string path = DeviceRoot::map(devicePath);
-    if (!passesReadFault(path)) {
-        result.refusal = ReadRefusal::Failed;
-        return result;
-    }
     // O_NONBLOCK: opening a FIFO for reading would otherwise wait for a writer for ever.
-    int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC);
+    int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | flags);
     if (fd < 0) {
         result.refusal = openRefusal(errno);
         return result;
@@ -265,6 +269,24 @@ FileRead readRegularFile(std::string_view devicePath, std::size_t maximumBytes)
     bytes.resize(filled);
     result.identity = identityOf(st);
     return result;
+}
+
+}
+
+FileRead readRegularFile(std::string_view devicePath, std::size_t maximumBytes)
+{
+    std::string path = DeviceRoot::map(devicePath);
+    if (!passesReadFault(path))
+        return refusedRead(ReadRefusal::Failed);
+    return readRegularPath(path, maximumBytes, O_NOFOLLOW);
+}
+
+FileRead readLocalFile(const std::string& machinePath, std::size_t maximumBytes)
+{
+    // The system would end the name at a NUL byte and read another file.
+    if (machinePath.find('\0') != std::string::npos)
+        return refusedRead(ReadRefusal::Missing);
+    return readRegularPath(machinePath, maximumBytes, 0);
 }
 
 std::optional<std::string> readFile(std::string_view devicePath, std::size_t maximumBytes)

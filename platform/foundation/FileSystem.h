@@ -64,6 +64,9 @@ struct FileRead {
 // at once, and so is a symbolic link, a directory and a file over maximumBytes, before a byte
 // is read. Pictures read with ReadLimits::pictureFileBytes.
 FileRead readRegularFile(std::string_view devicePath, std::size_t maximumBytes);
+// A file of this machine rather than of the device (a picture or fixture a scenario names),
+// with the same guards, but a symbolic link is followed: such files are the user's own.
+FileRead readLocalFile(const std::string& machinePath, std::size_t maximumBytes);
 // The same, for callers that need only the bytes: nullopt on any refusal.
 std::optional<std::string> readFile(std::string_view devicePath, std::size_t maximumBytes = ReadLimits::otherFileBytes);
 

@@ -59,6 +59,33 @@ TEST_F(FileSafety, onlyARegularFileWithinTheLimitIsRead)
     }
 }
 
+// A scenario's own files may be links, but a FIFO (behind a link too), a huge file or a name
+// that the system would cut at a NUL byte is still turned away.
+TEST_F(FileSafety, aLocalFileIsReadWithTheSameGuardsThroughALink)
+{
+    ASSERT_TRUE(FileSystem::writeFileAtomically("/good", "0123456789"));
+    ASSERT_TRUE(FileSystem::writeFileAtomically("/big", "0123456789A"));
+    ASSERT_TRUE(FileSystem::makeFifo("/fifo"));
+    ASSERT_TRUE(FileSystem::makeSymbolicLink("/link", "/good"));
+    ASSERT_TRUE(FileSystem::makeSymbolicLink("/fifo-link", "/fifo"));
+    using enum FileSystem::ReadRefusal;
+    const std::vector<std::pair<std::string, std::optional<FileSystem::ReadRefusal>>> rows {
+        { "/good", std::nullopt },
+        { "/link", std::nullopt },
+        { "/big", TooLarge },
+        { "/fifo", NotRegularFile },
+        { "/fifo-link", NotRegularFile },
+        { "/missing", Missing },
+        { std::string("/good\0.jpg", 10), Missing },
+    };
+    for (const auto& [path, refusal] : rows) {
+        SCOPED_TRACE(path);
+        auto read = FileSystem::readLocalFile(host(path), 10);
+        EXPECT_EQ(read.refusal, refusal);
+        EXPECT_EQ(read.bytes, refusal ? "" : "0123456789");
+    }
+}
+
 TEST_F(FileSafety, aRefusedStoreIsReportedOnceForEachTimeItIsMet)
 {
     ASSERT_TRUE(FileSystem::makeFifo(storePath));
