@@ -86,12 +86,6 @@ bool isDevicePath(std::string_view path)
     return true;
 }
 
-std::optional<std::string> readLocalFile(const std::filesystem::path& path)
-{
-    auto read = FileSystem::readLocalFile(path.string(), ReadLimits::otherFileBytes);
-    return read ? std::optional(std::move(read.bytes)) : std::nullopt;
-}
-
 std::string parentOf(std::string_view devicePath) { return std::filesystem::path(devicePath).parent_path().string(); }
 
 // A property-list dictionary file that the driver reads and writes whole, as the system does.
@@ -306,7 +300,7 @@ LineResult Session::file(Arguments arguments)
         return LineResult::fail(inQuotes(path) + " is not an absolute device path");
 
     if (action == "put" && arguments.size() == 3) {
-        auto bytes = readLocalFile(localFile(arguments[2]));
+        auto bytes = FileSystem::readLocalFile(localFile(arguments[2]));
         if (!bytes)
             return LineResult::fail("cannot read " + localFile(arguments[2]).string());
         FileSystem::createDirectory(parentOf(path), true);
@@ -341,7 +335,7 @@ LineResult Session::file(Arguments arguments)
         return LineResult::fail(path + (exists ? " exists" : " is absent"));
     }
     if (action == "expect" && arguments.size() == 4 && arguments[2] == "same") {
-        auto expected = readLocalFile(localFile(arguments[3]));
+        auto expected = FileSystem::readLocalFile(localFile(arguments[3]));
         if (!expected)
             return LineResult::fail("cannot read " + localFile(arguments[3]).string());
         auto actual = FileSystem::readFile(path);
@@ -373,7 +367,7 @@ LineResult Session::album(Arguments arguments)
     if (arguments.size() != 2 || arguments[0] != "add")
         return LineResult::fail("album takes: add LOCALFILE");
     auto local = localFile(arguments[1]);
-    auto bytes = readLocalFile(local);
+    auto bytes = FileSystem::readLocalFile(local);
     if (!bytes)
         return LineResult::fail("cannot read " + local.string());
 

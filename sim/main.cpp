@@ -1,5 +1,6 @@
 // quillmoor: the driver. Lays out devices, plays scenario files against them, and offers the same
 // language line by line.
+#include "platform/foundation/FileSystem.h"
 #include "sim/DeviceInstall.h"
 #include "sim/Help.h"
 #include "sim/TourIndex.h"
@@ -137,16 +138,18 @@ public:
             std::cout << "== " << file.string() << "\n"
                       << std::flush;
 
-        std::error_code error;
-        std::ifstream in(file);
-        if (!fs::is_regular_file(file, error) || !in) {
+        // A FIFO in the file's place fails here rather than blocking the run.
+        auto contents = FileSystem::readLocalFile(file);
+        if (!contents) {
             std::cout << "FAIL " << name << ":0: -- cannot read " << file.string() << "\n";
             return false;
         }
+        std::istringstream lines(*contents);
 
         DeviceFolder root;
         if (m_arguments.keep) {
             root.path = *m_arguments.keep / name;
+            std::error_code error;
             fs::remove_all(root.path, error);
         } else if (auto temporary = makeTemporaryFolder()) {
             root.path = *temporary;
@@ -179,7 +182,7 @@ public:
         if (m_arguments.verbose)
             echo = [](const std::string& text) { std::cout << text << "\n"
                                                            << std::flush; };
-        auto result = session.play(in, echo);
+        auto result = session.play(lines, echo);
         session.endHosts();
         if (!result.passed) {
             std::cout << "FAIL " << name << ":" << result.lineNumber << ": " << result.line << " -- " << result.seen << "\n";
@@ -302,14 +305,12 @@ int main(int argc, char** argv)
     if (command == "index") {
         if (argc != 4)
             return usage("index takes a scenario file and the folder of its snapshots");
-        std::ifstream in(argv[2]);
-        std::stringstream text;
-        text << in.rdbuf();
-        if (!in) {
+        auto text = FileSystem::readLocalFile(argv[2]);
+        if (!text) {
             std::cerr << "quillmoor: cannot read " << argv[2] << "\n";
             return exitFailed;
         }
-        auto entries = TourIndex::entries(text.str());
+        auto entries = TourIndex::entries(*text);
         std::ofstream out(fs::path(argv[3]) / "index.html");
         out << TourIndex::html("Quillmoor: " + fs::path(argv[2]).stem().string(), entries);
         if (!out) {

@@ -305,16 +305,15 @@ HostReply SettingsApp::pickPhoto(const Words& words)
     if (!open)
         return HostReply::fail("no image picker is open");
     // A file of this machine: a FIFO there must not block the app, nor a huge file bloat it.
-    auto read = FileSystem::readLocalFile(path, ReadLimits::pictureFileBytes);
-    if (!read)
+    auto bytes = FileSystem::readLocalFile(path, ReadLimits::pictureFileBytes);
+    if (!bytes)
         return HostReply::fail("cannot read " + path);
-    const std::string& bytes = read.bytes;
     // The picture as the library holds it when it is there; otherwise as if it were.
     auto& library = open->photoPaths();
     for (size_t i = 0; i < library.size(); ++i)
-        if (FileSystem::readFile(library[i]) == bytes && open->pickPhotoAtIndex(i))
+        if (FileSystem::readFile(library[i]) == *bytes && open->pickPhotoAtIndex(i))
             return HostReply::ok();
-    auto image = UIImage::imageWithData(bytes);
+    auto image = UIImage::imageWithData(*bytes);
     if (!image)
         return HostReply::fail(path + " is not a picture");
     open->pickImage(image);

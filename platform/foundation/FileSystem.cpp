@@ -281,7 +281,7 @@ FileRead readRegularFile(std::string_view devicePath, std::size_t maximumBytes)
     return readRegularPath(path, maximumBytes, O_NOFOLLOW);
 }
 
-FileRead readLocalFile(const std::string& machinePath, std::size_t maximumBytes)
+FileRead readLocalRegularFile(const std::string& machinePath, std::size_t maximumBytes)
 {
     // The system would end the name at a NUL byte and read another file.
     if (machinePath.find('\0') != std::string::npos)
@@ -289,12 +289,25 @@ FileRead readLocalFile(const std::string& machinePath, std::size_t maximumBytes)
     return readRegularPath(machinePath, maximumBytes, 0);
 }
 
+namespace {
+
+std::optional<std::string> bytesOf(FileRead&& read)
+{
+    if (!read)
+        return std::nullopt;
+    return std::move(read.bytes);
+}
+
+}
+
 std::optional<std::string> readFile(std::string_view devicePath, std::size_t maximumBytes)
 {
-    auto result = readRegularFile(devicePath, maximumBytes);
-    if (!result)
-        return std::nullopt;
-    return std::move(result.bytes);
+    return bytesOf(readRegularFile(devicePath, maximumBytes));
+}
+
+std::optional<std::string> readLocalFile(const std::string& machinePath, std::size_t maximumBytes)
+{
+    return bytesOf(readLocalRegularFile(machinePath, maximumBytes));
 }
 
 std::string temporaryPrefix(std::string_view fileName)

@@ -64,11 +64,12 @@ struct FileRead {
 // at once, and so is a symbolic link, a directory and a file over maximumBytes, before a byte
 // is read. Pictures read with ReadLimits::pictureFileBytes.
 FileRead readRegularFile(std::string_view devicePath, std::size_t maximumBytes);
-// A file of this machine rather than of the device (a picture or fixture a scenario names),
-// with the same guards, but a symbolic link is followed: such files are the user's own.
-FileRead readLocalFile(const std::string& machinePath, std::size_t maximumBytes);
 // The same, for callers that need only the bytes: nullopt on any refusal.
 std::optional<std::string> readFile(std::string_view devicePath, std::size_t maximumBytes = ReadLimits::otherFileBytes);
+// The same two for a file of this machine rather than of the device (a scenario, a picture or
+// fixture it names), but a symbolic link is followed: such files are the user's own.
+FileRead readLocalRegularFile(const std::string& machinePath, std::size_t maximumBytes);
+std::optional<std::string> readLocalFile(const std::string& machinePath, std::size_t maximumBytes = ReadLimits::otherFileBytes);
 
 // Who may read a written file. A file that holds a secret (a pattern, a password, when apps
 // were unlocked) is the owner's alone, whatever the umask of the writer.

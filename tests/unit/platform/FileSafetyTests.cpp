@@ -80,7 +80,7 @@ TEST_F(FileSafety, aLocalFileIsReadWithTheSameGuardsThroughALink)
     };
     for (const auto& [path, refusal] : rows) {
         SCOPED_TRACE(path);
-        auto read = FileSystem::readLocalFile(host(path), 10);
+        auto read = FileSystem::readLocalRegularFile(host(path), 10);
         EXPECT_EQ(read.refusal, refusal);
         EXPECT_EQ(read.bytes, refusal ? "" : "0123456789");
     }
