@@ -10,6 +10,7 @@
 #include <fcntl.h>
 #include <filesystem>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 namespace FuzzDevice {
@@ -17,24 +18,39 @@ namespace FuzzDevice {
 namespace {
 
 // Removes every entry of an open folder but the one named `kept`, folders with all they hold.
+// The names come straight from the kernel into a buffer on the stack: opendir's buffer, taken
+// and cleared for each folder, cost a fifth of a short input's time.
 void removeEntries(int folder, std::string_view kept = {})
 {
-    DIR* listing = ::fdopendir(::dup(folder));
-    if (!listing)
-        fail("cannot list a folder of the device");
-    while (auto* entry = ::readdir(listing)) {
-        std::string_view name = entry->d_name;
-        if (name == "." || name == ".." || name == kept || ::unlinkat(folder, entry->d_name, 0) == 0)
-            continue;
-        int inner = ::openat(folder, entry->d_name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-        if (inner >= 0) {
-            removeEntries(inner);
-            ::close(inner);
+    for (bool removed = true; removed;) {
+        // Entries removed while the folder is read may hide others from that reading: read it
+        // again until a reading removes nothing.
+        removed = false;
+        ::lseek(folder, 0, SEEK_SET);
+        alignas(dirent64) char buffer[4096];
+        long filled;
+        while ((filled = ::syscall(SYS_getdents64, folder, buffer, sizeof buffer)) > 0) {
+            for (long offset = 0; offset < filled;) {
+                const auto* entry = reinterpret_cast<const dirent64*>(buffer + offset);
+                offset += entry->d_reclen;
+                std::string_view name = entry->d_name;
+                if (name == "." || name == ".." || name == kept)
+                    continue;
+                removed = true;
+                if (entry->d_type != DT_DIR && ::unlinkat(folder, entry->d_name, 0) == 0)
+                    continue;
+                int inner = ::openat(folder, entry->d_name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+                if (inner >= 0) {
+                    removeEntries(inner);
+                    ::close(inner);
+                }
+                if (::unlinkat(folder, entry->d_name, AT_REMOVEDIR) != 0)
+                    fail("cannot remove " + std::string(name) + " from the device");
+            }
         }
-        if (::unlinkat(folder, entry->d_name, AT_REMOVEDIR) != 0)
-            fail("cannot remove " + std::string(name) + " from the device");
+        if (filled < 0)
+            fail("cannot list a folder of the device");
     }
-    ::closedir(listing);
 }
 
 // The folder `name` inside an open folder (or AT_FDCWD), made anew when missing or when a
