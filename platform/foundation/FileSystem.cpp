@@ -158,7 +158,11 @@ std::string map(std::string_view devicePath)
     // Only a path that may climb pays for normalising; the parent of "/" is "/".
     if (devicePath.find("..") != std::string_view::npos)
         return g_root + std::filesystem::path(devicePath).lexically_normal().string();
-    return g_root + std::string(devicePath);
+    // One allocation: every file operation of the home screen maps its path.
+    std::string path;
+    path.reserve(g_root.size() + devicePath.size());
+    path.append(g_root).append(devicePath);
+    return path;
 }
 
 }

@@ -68,15 +68,19 @@ DictionaryReading readDictionary(std::string_view devicePath)
 {
     std::string key = DeviceRoot::map(devicePath);
     std::int64_t readStart = FileSystem::realTimeNanoseconds();
-    auto identity = FileSystem::identity(devicePath);
     std::lock_guard lock(g_cacheMutex);
-    if (!identity) {
-        g_cache.erase(key);
-        return {};
-    }
     auto found = g_cache.find(key);
-    if (found != g_cache.end() && found->second.settled && found->second.identity == *identity)
-        return { found->second.dictionary, found->second.refusal, false };
+    // Only a settled entry can stand without reading the file; for any other the read's own
+    // fstat gives the identity, and a look before it would be one more system call.
+    if (found != g_cache.end() && found->second.settled) {
+        auto identity = FileSystem::identity(devicePath);
+        if (!identity) {
+            g_cache.erase(found);
+            return {};
+        }
+        if (found->second.identity == *identity)
+            return { found->second.dictionary, found->second.refusal, false };
+    }
 
     std::shared_ptr<const PlistDictionary> dictionary;
     std::string refusal;
@@ -114,8 +118,13 @@ DictionaryReading readDictionary(std::string_view devicePath)
         else if (refusal.empty())
             refusal = "not a property list within the limits";
     } else {
-        refusal = FileSystem::refusalText(*contents.refusal, ReadLimits::propertyListFileBytes);
         // A refused file has no bytes to take the identity from; its entry stands for it.
+        auto identity = FileSystem::identity(devicePath);
+        if (!identity) {
+            g_cache.erase(key);
+            return {};
+        }
+        refusal = FileSystem::refusalText(*contents.refusal, ReadLimits::propertyListFileBytes);
         contents.identity = *identity;
     }
     bool isNewRefusal = !refusal.empty()
