@@ -222,6 +222,13 @@ FileRead refusedRead(ReadRefusal why)
     return read;
 }
 
+std::optional<std::string> bytesOf(FileRead&& read)
+{
+    if (!read)
+        return std::nullopt;
+    return std::move(read.bytes);
+}
+
 FileRead readRegularPath(const std::string& path, std::size_t maximumBytes, int flags)
 {
     FileRead result;
@@ -291,17 +298,6 @@ FileRead readLocalRegularFile(const std::string& machinePath, std::size_t maximu
     if (machinePath.find('\0') != std::string::npos)
         return refusedRead(ReadRefusal::Missing);
     return readRegularPath(machinePath, maximumBytes, 0);
-}
-
-namespace {
-
-std::optional<std::string> bytesOf(FileRead&& read)
-{
-    if (!read)
-        return std::nullopt;
-    return std::move(read.bytes);
-}
-
 }
 
 std::optional<std::string> readFile(std::string_view devicePath, std::size_t maximumBytes)
