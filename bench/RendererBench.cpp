@@ -123,4 +123,21 @@ void BM_MeasureWrappedText(benchmark::State& state)
 }
 BENCHMARK(BM_MeasureWrappedText)->Unit(benchmark::kMicrosecond);
 
+// A text never measured before: what a label costs the first time it is laid out.
+void BM_MeasureNewText(benchmark::State& state)
+{
+    NSTextAttributes attributes;
+    attributes.numberOfLines = 0;
+    attributes.lineBreakMode = NSLineBreakMode::ByWordWrapping;
+    std::string text = "长按图片保存到相册，然后扫码关注。Long press the picture to save it to the album, then scan it. ";
+    std::size_t stem = text.size();
+    long round = 0;
+    for (auto _ : state) {
+        text.resize(stem);
+        text += std::to_string(round++);
+        benchmark::DoNotOptimize(NSStringBoundingSize(text, { 335, 0 }, attributes));
+    }
+}
+BENCHMARK(BM_MeasureNewText)->Unit(benchmark::kMicrosecond);
+
 }

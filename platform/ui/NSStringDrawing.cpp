@@ -3,8 +3,11 @@
 #include "platform/ui/CGContextCairo.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
+#include <functional>
 #include <pango/pangocairo.h>
+#include <unordered_map>
 
 namespace {
 
@@ -103,18 +106,68 @@ LinesExtent measureLines(PangoLayout* layout, int maxLines, double maxHeight)
     return extent;
 }
 
+CGSize measure(const std::string& text, double maxWidth, double maxHeight, const NSTextAttributes& attributes)
+{
+    PangoLayout* layout = pango_layout_new(measuringContext());
+    configure(layout, text, maxWidth, attributes);
+    LinesExtent extent = measureLines(layout, attributes.numberOfLines, maxHeight);
+    g_object_unref(layout);
+    return { std::ceil(extent.width), std::ceil(extent.height) };
+}
+
+// Everything a measurement depends on. Bounds that do not bound are 0, so that every unbounded
+// request (NaN included) is one key.
+struct MeasureKey {
+    std::string text;
+    double width;
+    double height;
+    UIFont font;
+    NSTextAlignment alignment;
+    NSLineBreakMode lineBreakMode;
+    int numberOfLines;
+    bool operator==(const MeasureKey&) const = default;
+};
+
+struct MeasureKeyHash {
+    std::size_t operator()(const MeasureKey& key) const
+    {
+        std::size_t hash = std::hash<std::string> {}(key.text);
+        for (std::uint64_t part : { std::bit_cast<std::uint64_t>(key.width), std::bit_cast<std::uint64_t>(key.height),
+                 std::bit_cast<std::uint64_t>(key.font.pointSize),
+                 static_cast<std::uint64_t>(key.font.bold) | static_cast<std::uint64_t>(key.alignment) << 1
+                     | static_cast<std::uint64_t>(key.lineBreakMode) << 4 | static_cast<std::uint64_t>(key.numberOfLines) << 8 })
+            hash = (hash ^ part) * 0x100000001b3ull;
+        return hash;
+    }
+};
+
+// Every layout pass measures the same labels at the same widths again, and shaping them anew
+// took a third of a settings screen's time. Only labels are kept, and the whole cache goes
+// when it is full, so that no text from a file can grow it.
+constexpr std::size_t maxMeasuredTextBytes = 256;
+constexpr std::size_t maxMeasurements = 1024;
+
 }
 
 CGSize NSStringBoundingSize(const std::string& text, CGSize maxSize, const NSTextAttributes& attributes)
 {
     if (text.empty())
         return {};
-    PangoLayout* layout = pango_layout_new(measuringContext());
-    configure(layout, text, maxSize.width, attributes);
-    double maxHeight = maxSize.height > 0 ? maxSize.height : INFINITY;
-    LinesExtent extent = measureLines(layout, attributes.numberOfLines, maxHeight);
-    g_object_unref(layout);
-    return { std::ceil(extent.width), std::ceil(extent.height) };
+    double maxWidth = maxSize.width > 0 && std::isfinite(maxSize.width) ? maxSize.width : 0;
+    double maxHeight = maxSize.height > 0 && std::isfinite(maxSize.height) ? maxSize.height : 0;
+    auto measureNow = [&] { return measure(text, maxWidth, maxHeight > 0 ? maxHeight : INFINITY, attributes); };
+    if (text.size() > maxMeasuredTextBytes)
+        return measureNow();
+
+    static thread_local std::unordered_map<MeasureKey, CGSize, MeasureKeyHash> measured;
+    MeasureKey key { text, maxWidth, maxHeight, attributes.font, attributes.alignment, attributes.lineBreakMode, attributes.numberOfLines };
+    if (auto found = measured.find(key); found != measured.end())
+        return found->second;
+    if (measured.size() >= maxMeasurements)
+        measured.clear();
+    CGSize size = measureNow();
+    measured.emplace(std::move(key), size);
+    return size;
 }
 
 void NSStringDrawInRect(CGContextRef c, const std::string& text, CGRect rect, const NSTextAttributes& attributes)
