@@ -259,16 +259,19 @@ FileRead readRegularPath(const std::string& path, std::size_t maximumBytes, int 
                 break;
             bytes.resize(std::min(bytes.size() + 65536, maximumBytes + 1));
         }
-        ssize_t n = ::read(fd, bytes.data() + filled, bytes.size() - filled);
+        size_t wanted = bytes.size() - filled;
+        ssize_t n = ::read(fd, bytes.data() + filled, wanted);
         if (n < 0 && errno == EINTR)
             continue;
         if (n < 0) {
             result.refusal = ReadRefusal::Failed;
             break;
         }
-        if (n == 0)
-            break;
         filled += static_cast<size_t>(n);
+        // A regular file gives less than asked only at its end, so no read has to come back
+        // empty to say so. Files that report no size (the kernel's own) are read to the end.
+        if (n == 0 || (static_cast<size_t>(n) < wanted && st.st_size > 0))
+            break;
     }
     ::close(fd);
     if (!result.refusal && filled > maximumBytes)
