@@ -160,3 +160,35 @@ TEST(TextDrawing, BrokenUTF8MeasuresAsReplacementCharacters)
         EXPECT_GT(replaced.width, NSStringBoundingSize("a", { 1000, 0 }, attributes).width) << broken;
     }
 }
+
+TEST(TextDrawing, EverySettingOfAMeasurementCountsAgainAfterItWasKept)
+{
+    // Sizes are kept per text and settings: a setting left out of that key would hand one
+    // label's size to another, whichever was measured first.
+    std::string text = "Long press the picture to save it to the album, then scan it.";
+    NSTextAttributes wrapping;
+    wrapping.numberOfLines = 0;
+    wrapping.lineBreakMode = NSLineBreakMode::ByWordWrapping;
+    NSTextAttributes oneLine = wrapping;
+    oneLine.numberOfLines = 1;
+    NSTextAttributes bold = wrapping;
+    bold.font = UIFont::boldSystemFontOfSize(17);
+    NSTextAttributes larger = wrapping;
+    larger.font = UIFont::systemFontOfSize(24);
+    struct Request {
+        CGSize bounds;
+        NSTextAttributes attributes;
+    };
+    std::vector<Request> requests { { { 200, 0 }, wrapping }, { { 320, 0 }, wrapping }, { { 200, 0 }, oneLine }, { { 200, 40 }, wrapping },
+        { { 200, 0 }, bold }, { { 200, 0 }, larger }, { { 0, 0 }, wrapping } };
+    std::vector<CGSize> first;
+    for (auto& request : requests)
+        first.push_back(NSStringBoundingSize(text, request.bounds, request.attributes));
+    for (size_t i = 1; i < first.size(); ++i)
+        EXPECT_NE(first[i], first[0]) << "request " << i;
+    for (size_t i = requests.size(); i-- > 0;)
+        EXPECT_EQ(NSStringBoundingSize(text, requests[i].bounds, requests[i].attributes), first[i]) << "request " << i;
+    // A text too long to be kept measures the same.
+    std::string longText(300, 'w');
+    EXPECT_EQ(NSStringBoundingSize(longText, { 200, 0 }, wrapping), NSStringBoundingSize(longText, { 200, 0 }, wrapping));
+}
