@@ -1,8 +1,9 @@
 // A whole scenario file for the driver, played the way `quillmoor run` plays one: line after
 // line on a fresh device, stopping at the first line that fails. The driver never goes down,
 // a failure names a line of the file, and the same file on a fresh device plays the same way
-// again (scripted runs are deterministic; checked for a quarter of the inputs). Host processes are not started (there are none to
-// find); lines that would reach outside the device root become blank, so numbers stay.
+// again (scripted runs are deterministic; checked for a quarter of the inputs). Host processes
+// are not started (there are none to find); lines that would reach outside the device root
+// become blank, so numbers stay.
 #include "fuzz/DriverLines.h"
 #include "fuzz/FuzzDevice.h"
 #include "hosts/common/ControlLine.h"
