@@ -147,9 +147,12 @@ public:
         return readDocument(document);
     }
 
-    // The bytes are parsed where they lie, saving a copy of the file.
+    // The bytes are parsed where they lie, saving a copy of the file. They end in a NUL, as
+    // load_buffer's own copy does: pugixml takes the last byte for the end of the text, and
+    // without the NUL, a NUL inside a closing tag followed by a final '>' passed for its end.
     std::optional<PlistValue> readInPlace(std::string& bytes)
     {
+        bytes.push_back('\0');
         pugi::xml_document document;
         if (!document.load_buffer_inplace(bytes.data(), bytes.size(), parseOptions))
             return std::nullopt;

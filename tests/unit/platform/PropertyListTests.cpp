@@ -240,6 +240,12 @@ INSTANTIATE_TEST_SUITE_P(PropertyList, RejectedInput,
         BadInput { "ValueWithoutKey", [] { return std::string(xml("<dict><string>b</string></dict>")); } },
         BadInput { "TwoRootValues", [] { return std::string(xml("<dict/><dict/>")); } },
         BadInput { "EmptyPlist", [] { return std::string(xml("")); } },
+        // "</plist\0...\0>" as the file's last bytes, where an in-place parse takes the '>' for the end.
+        BadInput { "NulInLastClosingTag", [] {
+                      std::string bytes = xml("<dict/>");
+                      bytes.pop_back();
+                      return bytes.insert(bytes.size() - 1, std::string(40, '\0'));
+                  } },
         BadInput { "NoPlistElement", [] { return std::string("<?xml version=\"1.0\"?><dict><key>a</key><true/></dict>"); } },
         BadInput { "TextInsideDictionary", [] { return std::string(xml("<dict>loose<key>a</key><true/></dict>")); } },
         BadInput { "ElementInsideString", [] { return std::string(xml("<dict><key>a</key><string>x<b/>y</string></dict>")); } },
@@ -370,6 +376,21 @@ TEST(PropertyList, bothXMLReadersAgreeOnWhatIsWritten)
     auto byLibplist = PropertyList::parseXMLWithLibplist(text);
     ASSERT_TRUE(byLibplist);
     EXPECT_EQ(*byLibplist, *PropertyList::parseXMLWithPugixml(text));
+}
+
+// The file reader parses in place and the others from a copy; neither may read a UTF-16
+// document differently for it.
+TEST_F(PropertyListFiles, aUTF16StoreReadsAsItsUTF8Form)
+{
+    std::string utf8 = xml("<dict><key>value</key><string>yes</string></dict>");
+    std::string utf16 = "\xFF\xFE";
+    for (char c : utf8)
+        utf16 += std::string { c, '\0' };
+    auto parsed = PropertyList::parse(utf16);
+    ASSERT_TRUE(parsed);
+    EXPECT_EQ(*parsed, *PropertyList::parse(utf8));
+    writeRaw(utf16);
+    EXPECT_EQ(storeValue(), "yes");
 }
 
 TEST(PropertyList, writesTheStandardXMLFormToStringAndFile)
