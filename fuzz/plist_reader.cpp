@@ -1,8 +1,10 @@
 // The property-list reader on any bytes: it returns a value or nothing, never crashes, and
 // whatever it accepts and the writer takes survives being written back as XML and read again,
 // so that a writer's read-modify-write never turns a file it could read into one it cannot.
+// The file reader, which parses XML where it lies, reads the same as the reader of bytes.
 #include "fuzz/FuzzDevice.h"
 #include "platform/foundation/PropertyList.h"
+#include "platform/foundation/PropertyListInternal.h"
 
 #include <cmath>
 
@@ -46,6 +48,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 {
     auto bytes = FuzzDevice::text(data, size);
     auto value = PropertyList::parse(bytes);
+    if (PropertyListInternal::isXML(bytes) && PropertyListInternal::fitsXMLLimits(bytes)) {
+        std::string file(bytes);
+        auto inPlace = PropertyListInternal::readXMLInPlace(file);
+        if (inPlace.has_value() != value.has_value() || (value && !sameValue(*value, *inPlace)))
+            FuzzDevice::fail("the file reader reads these bytes otherwise than the reader of bytes");
+    }
     if (!value || !PropertyList::isWritableAsXML(*value))
         return 0;
     auto written = PropertyList::serializeXML(*value);
