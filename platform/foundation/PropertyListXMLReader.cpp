@@ -139,17 +139,17 @@ std::optional<PlistData> decodeBase64(std::string_view text)
 // which halves the nodes of a property list.
 class PugiReader {
 public:
+    // Bytes that must stay as they are go through the same in-place parse on a copy (pugixml's
+    // own load_buffer would copy them too), so that every reader reads a file alike.
     std::optional<PlistValue> read(std::string_view bytes)
     {
-        pugi::xml_document document;
-        if (!document.load_buffer(bytes.data(), bytes.size(), parseOptions))
-            return std::nullopt;
-        return readDocument(document);
+        std::string copy(bytes);
+        return readInPlace(copy);
     }
 
-    // The bytes are parsed where they lie, saving a copy of the file. They end in a NUL, as
-    // load_buffer's own copy does: pugixml takes the last byte for the end of the text, and
-    // without the NUL, a NUL inside a closing tag followed by a final '>' passed for its end.
+    // The bytes are parsed where they lie, saving a copy of the file. They end in a NUL:
+    // pugixml takes the last byte for the end of the text, and without the NUL, a NUL inside a
+    // closing tag followed by a final '>' passed for its end.
     std::optional<PlistValue> readInPlace(std::string& bytes)
     {
         bytes.push_back('\0');
