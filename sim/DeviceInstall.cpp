@@ -18,7 +18,9 @@ constexpr const char* deviceFolders[] {
     "var/run/notifyd",
 };
 
-// Copies a tree of files into the device root; a tree not built yet is a warning.
+// Copies a tree of files into the device root; a tree not built yet is a warning. A symbolic
+// link where a file or folder of the tree belongs is replaced, never followed: a kept device
+// root may hold anything, and the copy must not write outside it.
 bool copyTree(const fs::path& from, const fs::path& root, const char* without, Result& result)
 {
     std::error_code error;
@@ -26,13 +28,24 @@ bool copyTree(const fs::path& from, const fs::path& root, const char* without, R
         result.warnings.push_back(from.string() + " is not built: the device has no " + without);
         return true;
     }
-    fs::copy(from, root, fs::copy_options::recursive | fs::copy_options::overwrite_existing, error);
-    if (error) {
+    auto failed = [&](const fs::path& path) {
         result.ok = false;
-        result.error = "cannot copy " + from.string() + ": " + error.message();
+        result.error = "cannot copy " + path.string() + ": " + error.message();
         return false;
+    };
+    fs::recursive_directory_iterator entry(from, error), end;
+    for (; !error && entry != end; entry.increment(error)) {
+        auto target = root / entry->path().lexically_relative(from);
+        if (fs::is_symlink(fs::symlink_status(target, error)))
+            fs::remove(target, error);
+        if (entry->is_directory(error))
+            fs::create_directory(target, error);
+        else
+            fs::copy_file(entry->path(), target, fs::copy_options::overwrite_existing, error);
+        if (error)
+            return failed(target);
     }
-    return true;
+    return error ? failed(from) : true;
 }
 
 }
