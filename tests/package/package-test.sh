@@ -29,13 +29,16 @@ check_common_fields() {
   [ "$(field "$deb" Architecture)" = "$architecture" ] || fail "$(basename "$deb") is for $(field "$deb" Architecture), built for $architecture"
   # Everything in the package belongs to root, whoever built it.
   dpkg-deb -c "$deb" | awk '$2 != "root/root" { print; bad = 1 } END { exit bad }' || fail "$(basename "$deb") holds files not owned by root"
+  # Every folder open to all, whatever the umask of the one who built it.
+  dpkg-deb -c "$deb" | awk '$1 ~ /^d/ && $1 != "drwxr-xr-x" { print; bad = 1 } END { exit bad }' || fail "$(basename "$deb") holds folders that are not 0755"
 }
 
 case "$step" in
   build)
     rm -rf "$work"
     mkdir -p "$work"
-    cmake -DOUT="$debs" -P "$build/make-packages.cmake" || exit 1
+    # Built with the strictest umask a packager may have.
+    (umask 077 && cmake -DOUT="$debs" -P "$build/make-packages.cmake") || exit 1
     for deb in "$device_deb" "$simulator_deb"; do
       [ -f "$deb" ] || fail "no $deb"
     done
