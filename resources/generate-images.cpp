@@ -654,7 +654,6 @@ bool generateDevice(const fs::path& root)
     ok &= drawLogo(bundle / "logo.png");
     ok &= drawPromotion(true, bundle / "public.jpeg");
     ok &= drawPromotion(false, bundle / "public2.jpeg");
-    ok &= drawAppIcons(root);
     return ok;
 }
 
@@ -880,12 +879,13 @@ int main(int argc, char** argv)
 {
     std::vector<std::string> args(argv + 1, argv + argc);
     bool ok = false;
-    if (args.size() == 1 && args[0] != "--fixtures")
-        ok = generateDevice(args[0]);
+    // The package's pictures, then the stand-in device's own: the apps' icons.
+    if (args.size() == 2 && args[0] != "--fixtures")
+        ok = generateDevice(args[0]) && drawAppIcons(args[1]);
     else if (args.size() == 2 && args[0] == "--fixtures")
         ok = generateFixtures(args[1]);
     else {
-        std::fprintf(stderr, "usage: %s DEVICE_DIR | --fixtures DIR\n", argv[0]);
+        std::fprintf(stderr, "usage: %s PAYLOAD_DIR SYSTEM_DIR | --fixtures DIR\n", argv[0]);
         return 2;
     }
     if (!ok)

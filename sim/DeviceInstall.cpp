@@ -9,16 +9,6 @@ namespace DeviceInstall {
 
 namespace {
 
-struct Deliverable {
-    const char* library;
-    const char* devicePath;
-};
-
-constexpr Deliverable deliverables[] {
-    { "Quillmoor.so", "Library/MobileSubstrate/DynamicLibraries/Quillmoor.so" },
-    { "QuillmoorBundle.so", "Library/PreferenceBundles/QuillmoorBundle.bundle/QuillmoorBundle.so" },
-};
-
 // Folders that exist on every device, whether or not the system has written into them yet.
 constexpr const char* deviceFolders[] {
     "var/mobile/Library/Preferences",
@@ -27,6 +17,36 @@ constexpr const char* deviceFolders[] {
     "var/log",
     "var/run/notifyd",
 };
+
+// Copies a tree of files into the device root; a tree not built yet is a warning. A symbolic
+// link where a file or folder of the tree belongs is replaced, never followed: a kept device
+// root may hold anything, and the copy must not write outside it.
+bool copyTree(const fs::path& from, const fs::path& root, const char* without, Result& result)
+{
+    std::error_code error;
+    if (!fs::is_directory(from, error)) {
+        result.warnings.push_back(from.string() + " is not built: the device has no " + without);
+        return true;
+    }
+    auto failed = [&](const fs::path& path) {
+        result.ok = false;
+        result.error = "cannot copy " + path.string() + ": " + error.message();
+        return false;
+    };
+    fs::recursive_directory_iterator entry(from, error), end;
+    for (; !error && entry != end; entry.increment(error)) {
+        auto target = root / entry->path().lexically_relative(from);
+        if (fs::is_symlink(fs::symlink_status(target, error)))
+            fs::remove(target, error);
+        if (entry->is_directory(error))
+            fs::create_directory(target, error);
+        else
+            fs::copy_file(entry->path(), target, fs::copy_options::overwrite_existing, error);
+        if (error)
+            return failed(target);
+    }
+    return error ? failed(from) : true;
+}
 
 }
 
@@ -41,6 +61,10 @@ fs::path executableFolder()
 
 fs::path executablePrefix() { return executableFolder().parent_path(); }
 
+fs::path hostFolder() { return executablePrefix() / QUILLMOOR_HOST_DIR; }
+
+fs::path examplesFolder() { return executablePrefix() / QUILLMOOR_EXAMPLES_DIR; }
+
 Result install(const fs::path& root, const fs::path& prefix)
 {
     Result result;
@@ -52,33 +76,10 @@ Result install(const fs::path& root, const fs::path& prefix)
         return result;
     }
 
-    auto deviceFiles = prefix / "share/quillmoor/device";
-    if (fs::is_directory(deviceFiles, error)) {
-        fs::copy(deviceFiles, root, fs::copy_options::recursive | fs::copy_options::overwrite_existing, error);
-        if (error) {
-            result.ok = false;
-            result.error = "cannot copy " + deviceFiles.string() + ": " + error.message();
-            return result;
-        }
-    } else {
-        result.warnings.push_back(deviceFiles.string() + " is not built: the device has no images or plists");
-    }
-
-    for (auto& deliverable : deliverables) {
-        auto library = prefix / "lib" / deliverable.library;
-        if (!fs::is_regular_file(library, error)) {
-            result.warnings.push_back(library.string() + " is not built: the device goes without it");
-            continue;
-        }
-        auto target = root / deliverable.devicePath;
-        fs::create_directories(target.parent_path(), error);
-        fs::copy_file(library, target, fs::copy_options::overwrite_existing, error);
-        if (error) {
-            result.ok = false;
-            result.error = "cannot install " + library.string() + ": " + error.message();
-            return result;
-        }
-    }
+    // The payload last: where the two would ever hold the same path, the package's file wins.
+    if (!copyTree(prefix / QUILLMOOR_SYSTEM_DIR, root, "app icons", result)
+        || !copyTree(prefix / QUILLMOOR_PAYLOAD_DIR, root, "Quillmoor package", result))
+        return result;
 
     for (auto* folder : deviceFolders)
         fs::create_directories(root / folder, error);

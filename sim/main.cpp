@@ -27,7 +27,8 @@ int usage(const std::string& problem = {})
 {
     if (!problem.empty())
         std::cerr << "quillmoor: " << problem << "\n";
-    std::cerr << "usage: quillmoor install --root DIR\n"
+    std::cerr << "usage: quillmoor --version\n"
+                 "       quillmoor install --root DIR\n"
                  "       quillmoor run [--keep DIR] [--out DIR] [--verbose] FILE...\n"
                  "       quillmoor repl [--root DIR] [--out DIR]\n"
                  "       quillmoor index FILE.qms OUTDIR   (OUTDIR/index.html: the file's snapshots with captions)\n"
@@ -173,7 +174,7 @@ public:
             .deviceRoot = root.path,
             .localFolder = fs::absolute(file).parent_path(),
             .outFolder = m_arguments.out.value_or(fs::current_path()),
-            .hostFolder = DeviceInstall::executableFolder(),
+            .hostFolder = DeviceInstall::hostFolder(),
             .output = [](const std::string& line) { std::cout << line << "\n"
                                                               << std::flush; },
         });
@@ -250,7 +251,7 @@ int repl(const Arguments& arguments)
         .deviceRoot = root.path,
         .localFolder = fs::current_path(),
         .outFolder = arguments.out.value_or(fs::current_path()),
-        .hostFolder = DeviceInstall::executableFolder(),
+        .hostFolder = DeviceInstall::hostFolder(),
         .output = [](const std::string& line) { std::cout << line << "\n"
                                                           << std::flush; },
     });
@@ -329,6 +330,10 @@ int main(int argc, char** argv)
         ::execv(path.c_str(), arguments.data());
         std::cerr << "quillmoor: cannot start " << path << " (it is built where GTK 4 is installed: libgtk-4-dev)\n";
         return exitFailed;
+    }
+    if (command == "--version") {
+        std::cout << "quillmoor " << QUILLMOOR_VERSION << "\n";
+        return exitPassed;
     }
     if (command == "--help" || command == "-h" || command == "help") {
         usage();

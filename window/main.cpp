@@ -133,14 +133,12 @@ fs::path defaultRoot()
     return fs::path(home && *home ? home : "/tmp") / ".local/share/quillmoor/device";
 }
 
-// The pictures shipped with the sources, for a device started from the build folder.
+// The example pictures shipped with the program, beside the example tour.
 fs::path defaultPictures()
 {
     std::error_code error;
-    for (auto folder = DeviceInstall::executablePrefix(); !folder.empty() && folder != folder.parent_path(); folder = folder.parent_path())
-        if (fs::is_directory(folder / "examples/pictures", error))
-            return folder / "examples/pictures";
-    return {};
+    auto pictures = DeviceInstall::examplesFolder() / "pictures";
+    return fs::is_directory(pictures, error) ? pictures : fs::path();
 }
 
 // Fits the screen in most of the display's height, never larger than one pixel per point.
@@ -165,7 +163,7 @@ void startDevice(Play& play)
     play.device.reset();
     LiveDevice::Options options;
     options.root = play.arguments.root ? *play.arguments.root : defaultRoot();
-    options.hostFolder = DeviceInstall::executableFolder();
+    options.hostFolder = DeviceInstall::hostFolder();
     options.width = play.arguments.width;
     options.height = play.arguments.height;
     options.scale = fittingScale(play.arguments);

@@ -2,6 +2,7 @@
 
 #include "platform/foundation/FileSystem.h"
 #include "platform/foundation/PropertyList.h"
+#include "platform/foundation/SystemLog.h"
 #include "platform/springboard/SpringBoard.h"
 
 #include <dlfcn.h>
@@ -27,23 +28,37 @@ bool filterNames(const PlistDictionary& plist, const std::string& bundleIdentifi
     return false;
 }
 
+// Empty when the filter beside the library names the process, else why the library stays out.
+std::string filterRefusal(const std::string& filterPath, const std::string& bundleIdentifier)
+{
+    auto reading = PropertyList::readDictionary(filterPath);
+    if (reading.dictionary)
+        return filterNames(*reading.dictionary, bundleIdentifier) ? "" : "its filter does not name " + bundleIdentifier;
+    if (reading.refusal.empty())
+        return "it has no filter " + filterPath;
+    return "its filter " + filterPath + " cannot be read: " + reading.refusal;
+}
+
 }
 
 bool injectLibraries(const std::string& bundleIdentifier, std::string& why)
 {
     SpringBoard::registerClasses();
-    std::string folder = DeviceRoot::map(injectionFolder);
     for (auto& name : FileSystem::contentsOfDirectory(injectionFolder).value_or(std::vector<std::string> {})) {
-        if (name.size() <= 6 || !name.ends_with(".plist"))
+        if (name.size() <= 3 || !name.ends_with(".so"))
             continue;
-        auto plist = PropertyList::dictionaryWithContentsOfFile(std::string(injectionFolder) + "/" + name);
-        if (!plist || !filterNames(*plist, bundleIdentifier))
+        std::string devicePath = std::string(injectionFolder) + "/" + name;
+        std::string filterPath = devicePath.substr(0, devicePath.size() - 3) + ".plist";
+        if (auto refusal = filterRefusal(filterPath, bundleIdentifier); !refusal.empty()) {
+            NSLog("Injection: not loading " + devicePath + ": " + refusal);
             continue;
-        std::string library = folder + "/" + name.substr(0, name.size() - 6) + ".so";
+        }
+        std::string library = DeviceRoot::map(devicePath);
         if (!::dlopen(library.c_str(), RTLD_NOW | RTLD_LOCAL)) {
             why = std::string("cannot load ") + library + ": " + ::dlerror();
             return false;
         }
+        NSLog("Injection: loaded " + devicePath);
     }
     return true;
 }
