@@ -1,0 +1,8 @@
+#pragma once
+
+#include "window/Play.h"
+
+// The Device menu: the device's own controls (lock, biometry, clock, size, photo library) as
+// application actions, and the menu that names them.
+void addDeviceActions(Play&);
+GMenuModel* deviceMenu();

@@ -1,0 +1,34 @@
+#pragma once
+
+#include "window/LiveDevice.h"
+#include "window/PlayArguments.h"
+
+#include <gtk/gtk.h>
+
+#include <memory>
+
+// The window's state: its widgets, the device shown in it and where the screen sits.
+struct Play {
+    PlayArguments arguments;
+    GtkApplication* application { nullptr };
+    GtkWidget* window { nullptr };
+    GtkWidget* area { nullptr };
+    std::unique_ptr<LiveDevice> device;
+    // Where the screen sits in the drawing area, and its points-to-pixels factor there.
+    double originX { 0 };
+    double originY { 0 };
+    double viewScale { 1 };
+    bool fingerDown { false };
+    bool placeReported { false };
+
+    // (Re)starts the device at the arguments' size and sizes the window for it.
+    void startDevice();
+    // Fits the screen in most of the display's height, never larger than one pixel per point.
+    double fittingScale() const;
+    void quit() { g_application_quit(G_APPLICATION(application)); }
+
+    static Play& of(gpointer data) { return *static_cast<Play*>(data); }
+};
+
+// How often the host in front is asked whether its screen changed on its own.
+inline constexpr double pollSeconds = 0.1;

@@ -1,0 +1,31 @@
+#pragma once
+
+#include <filesystem>
+#include <optional>
+#include <string>
+
+// What `quillmoor play` was started with.
+struct PlayArguments {
+    double width { 375 };
+    double height { 667 };
+    bool fresh { false };
+    std::optional<std::filesystem::path> root;
+    std::optional<std::filesystem::path> record;
+    std::optional<std::filesystem::path> pictures;
+    std::optional<double> scale;
+    bool verbose { false };
+
+    // Nothing with an empty problem means --help was asked for.
+    static std::optional<PlayArguments> parse(int argc, char** argv, std::string& problem);
+    // Prints the usage, after the problem if there is one; the exit status to return.
+    static int usage(const std::string& problem);
+    // WxH in points, within what a device can be.
+    static bool parseSize(const std::string& text, double& width, double& height);
+    // The kept device: $XDG_DATA_HOME/quillmoor/device, else ~/.local/share/quillmoor/device.
+    static std::filesystem::path defaultRoot();
+    // The example pictures shipped with the program, beside the example tour.
+    static std::filesystem::path defaultPictures();
+};
+
+// The sizes the Device menu offers.
+inline constexpr const char* deviceSizes[] = { "320x568", "375x667", "375x812", "414x896", "768x1024" };

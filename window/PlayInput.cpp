@@ -1,0 +1,83 @@
+#include "window/PlayInput.h"
+
+namespace {
+
+void fingerAt(Play& play, LiveDevice::Phase phase, double x, double y)
+{
+    if (!play.device || play.viewScale <= 0)
+        return;
+    play.device->touch(phase, (x - play.originX) / play.viewScale, (y - play.originY) / play.viewScale);
+}
+
+void dragBegin(GtkGestureDrag*, double x, double y, gpointer data)
+{
+    auto& play = Play::of(data);
+    if (play.device && play.device->isLocked()) {
+        play.device->unlockDevice();
+        return;
+    }
+    play.fingerDown = true;
+    fingerAt(play, LiveDevice::Phase::Down, x, y);
+}
+
+void dragUpdate(GtkGestureDrag* gesture, double dx, double dy, gpointer data)
+{
+    auto& play = Play::of(data);
+    double x, y;
+    if (!play.fingerDown || !gtk_gesture_drag_get_start_point(gesture, &x, &y))
+        return;
+    fingerAt(play, LiveDevice::Phase::Move, x + dx, y + dy);
+}
+
+void dragEnd(GtkGestureDrag* gesture, double dx, double dy, gpointer data)
+{
+    auto& play = Play::of(data);
+    double x, y;
+    if (!play.fingerDown || !gtk_gesture_drag_get_start_point(gesture, &x, &y))
+        return;
+    play.fingerDown = false;
+    fingerAt(play, LiveDevice::Phase::Up, x + dx, y + dy);
+}
+
+gboolean keyPressed(GtkEventControllerKey*, guint keyval, guint, GdkModifierType state, gpointer data)
+{
+    auto& play = Play::of(data);
+    if (!play.device || (state & (GDK_CONTROL_MASK | GDK_ALT_MASK)))
+        return FALSE;
+    switch (keyval) {
+    case GDK_KEY_Escape:
+    case GDK_KEY_Home:
+        play.device->home();
+        return TRUE;
+    case GDK_KEY_BackSpace:
+        play.device->backspace();
+        return TRUE;
+    case GDK_KEY_Return:
+    case GDK_KEY_KP_Enter:
+        play.device->pressReturn();
+        return TRUE;
+    default:
+        break;
+    }
+    gunichar character = gdk_keyval_to_unicode(keyval);
+    if (character < 0x20 || character == 0x7F)
+        return FALSE;
+    char text[8] = {};
+    g_unichar_to_utf8(character, text);
+    play.device->typeText(text);
+    return TRUE;
+}
+
+}
+
+void addPlayInput(Play& play)
+{
+    GtkGesture* drag = gtk_gesture_drag_new();
+    g_signal_connect(drag, "drag-begin", G_CALLBACK(dragBegin), &play);
+    g_signal_connect(drag, "drag-update", G_CALLBACK(dragUpdate), &play);
+    g_signal_connect(drag, "drag-end", G_CALLBACK(dragEnd), &play);
+    gtk_widget_add_controller(play.area, GTK_EVENT_CONTROLLER(drag));
+    GtkEventController* keys = gtk_event_controller_key_new();
+    g_signal_connect(keys, "key-pressed", G_CALLBACK(keyPressed), &play);
+    gtk_widget_add_controller(play.window, keys);
+}

@@ -1,0 +1,75 @@
+#include "window/ScreenPainting.h"
+
+#include "window/Play.h"
+
+#include <cmath>
+#include <iostream>
+
+namespace {
+
+void drawLockedScreen(cairo_t* cr, double width, double height)
+{
+    cairo_set_source_rgb(cr, 0.05, 0.06, 0.1);
+    cairo_rectangle(cr, 0, 0, width, height);
+    cairo_fill(cr);
+    PangoLayout* layout = pango_cairo_create_layout(cr);
+    auto show = [&](const char* text, const char* font, double y) {
+        PangoFontDescription* description = pango_font_description_from_string(font);
+        pango_layout_set_font_description(layout, description);
+        pango_font_description_free(description);
+        pango_layout_set_text(layout, text, -1);
+        int w, h;
+        pango_layout_get_pixel_size(layout, &w, &h);
+        cairo_move_to(cr, (width - w) / 2, y);
+        pango_cairo_show_layout(cr, layout);
+    };
+    cairo_set_source_rgb(cr, 1, 1, 1);
+    show("Locked", "Sans 28", height * 0.3);
+    cairo_set_source_rgba(cr, 1, 1, 1, 0.7);
+    show("Click to unlock", "Sans 13", height * 0.3 + 48);
+    g_object_unref(layout);
+}
+
+}
+
+void paintScreen(GtkDrawingArea*, cairo_t* cr, int width, int height, gpointer data)
+{
+    auto& play = Play::of(data);
+    cairo_set_source_rgb(cr, 0.12, 0.12, 0.13);
+    cairo_paint(cr);
+    if (!play.device)
+        return;
+    auto& options = play.device->options();
+    play.viewScale = std::min(width / options.width, height / options.height);
+    play.originX = (width - options.width * play.viewScale) / 2;
+    play.originY = (height - options.height * play.viewScale) / 2;
+    cairo_translate(cr, play.originX, play.originY);
+    // Where the screen is in the window, for tests that click on it with real X events.
+    if (play.arguments.verbose && !play.placeReported) {
+        double x = 0, y = 0, surfaceX = 0, surfaceY = 0;
+        // The window's surface may be larger than the window (room for its shadow).
+        gtk_native_get_surface_transform(GTK_NATIVE(play.window), &surfaceX, &surfaceY);
+        if (gtk_widget_translate_coordinates(play.area, play.window, play.originX, play.originY, &x, &y)) {
+            x += surfaceX;
+            y += surfaceY;
+            std::cout << "screen at " << x << "," << y << " scale " << play.viewScale << "\n"
+                      << std::flush;
+            play.placeReported = true;
+        }
+    }
+    if (play.device->isLocked()) {
+        drawLockedScreen(cr, options.width * play.viewScale, options.height * play.viewScale);
+        return;
+    }
+    auto frame = play.device->frontFrame();
+    if (!frame.pixels)
+        return;
+    cairo_surface_t* surface = cairo_image_surface_create_for_data(const_cast<unsigned char*>(frame.pixels), CAIRO_FORMAT_ARGB32,
+        frame.width, frame.height, frame.width * 4);
+    double factor = play.viewScale * options.width / frame.width;
+    cairo_scale(cr, factor, factor);
+    cairo_set_source_surface(cr, surface, 0, 0);
+    cairo_pattern_set_filter(cairo_get_source(cr), std::abs(factor - 1) < 0.01 ? CAIRO_FILTER_NEAREST : CAIRO_FILTER_GOOD);
+    cairo_paint(cr);
+    cairo_surface_destroy(surface);
+}
