@@ -106,3 +106,26 @@ GMenuModel* deviceMenu()
         g_object_unref(part);
     return G_MENU_MODEL(menu);
 }
+
+GtkWidget* deviceMenuButton(Play& play)
+{
+    GtkWidget* button = gtk_menu_button_new();
+    gtk_menu_button_set_label(GTK_MENU_BUTTON(button), "Device");
+    // Submenus as popovers of their own: a sliding submenu keeps the key focus once closed.
+    GMenuModel* menu = deviceMenu();
+    GtkWidget* popover = gtk_popover_menu_new_from_model_full(menu, GTK_POPOVER_MENU_NESTED);
+    g_object_unref(menu);
+    gtk_menu_button_set_popover(GTK_MENU_BUTTON(button), popover);
+    g_signal_connect(popover, "show", G_CALLBACK(+[](GtkWidget*, gpointer data) { Play::of(data).menuOpen = true; }), &play);
+    g_signal_connect(popover, "closed", G_CALLBACK(+[](GtkPopover*, gpointer data) {
+        auto& p = Play::of(data);
+        p.menuOpen = false;
+        gtk_window_set_focus(GTK_WINDOW(p.window), nullptr);
+    }),
+        &play);
+    // No header widget keeps the focus: keys belong to the phone.
+    gtk_widget_set_focusable(button, FALSE);
+    for (GtkWidget* child = gtk_widget_get_first_child(button); child; child = gtk_widget_get_next_sibling(child))
+        gtk_widget_set_focusable(child, FALSE);
+    return button;
+}

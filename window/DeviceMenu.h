@@ -6,3 +6,5 @@
 // application actions, and the menu that names them.
 void addDeviceActions(Play&);
 GMenuModel* deviceMenu();
+// The header's Device button with that menu; it never takes the keys from the phone.
+GtkWidget* deviceMenuButton(Play&);

@@ -13,12 +13,15 @@ struct Play {
     GtkApplication* application { nullptr };
     GtkWidget* window { nullptr };
     GtkWidget* area { nullptr };
+    GtkWidget* menuButton { nullptr };
     std::unique_ptr<LiveDevice> device;
     // Where the screen sits in the drawing area, and its points-to-pixels factor there.
     double originX { 0 };
     double originY { 0 };
     double viewScale { 1 };
     bool fingerDown { false };
+    // While a menu is open its keys are its own.
+    bool menuOpen { false };
     bool placeReported { false };
 
     // (Re)starts the device at the arguments' size and sizes the window for it.

@@ -42,7 +42,8 @@ void dragEnd(GtkGestureDrag* gesture, double dx, double dy, gpointer data)
 gboolean keyPressed(GtkEventControllerKey*, guint keyval, guint, GdkModifierType state, gpointer data)
 {
     auto& play = Play::of(data);
-    if (!play.device || (state & (GDK_CONTROL_MASK | GDK_ALT_MASK)))
+    // An open menu or dialog takes its own keys; shortcuts go to the application.
+    if (!play.device || play.menuOpen || (state & (GDK_CONTROL_MASK | GDK_ALT_MASK)))
         return FALSE;
     switch (keyval) {
     case GDK_KEY_Escape:
@@ -54,7 +55,17 @@ gboolean keyPressed(GtkEventControllerKey*, guint keyval, guint, GdkModifierType
         return TRUE;
     case GDK_KEY_Return:
     case GDK_KEY_KP_Enter:
+    case GDK_KEY_ISO_Enter:
         play.device->pressReturn();
+        return TRUE;
+    case GDK_KEY_Tab:
+    case GDK_KEY_ISO_Left_Tab:
+    case GDK_KEY_Left:
+    case GDK_KEY_Right:
+    case GDK_KEY_Up:
+    case GDK_KEY_Down:
+        // The phone's fields take no tab and have no cursor to move; the keys stay with the
+        // phone instead of walking the window's focus onto a header button.
         return TRUE;
     default:
         break;
@@ -77,7 +88,10 @@ void addPlayInput(Play& play)
     g_signal_connect(drag, "drag-update", G_CALLBACK(dragUpdate), &play);
     g_signal_connect(drag, "drag-end", G_CALLBACK(dragEnd), &play);
     gtk_widget_add_controller(play.area, GTK_EVENT_CONTROLLER(drag));
+    // In the capture phase: the window sees every key before any widget in it can keep one
+    // (a header button with the focus would take Return and Space).
     GtkEventController* keys = gtk_event_controller_key_new();
+    gtk_event_controller_set_propagation_phase(keys, GTK_PHASE_CAPTURE);
     g_signal_connect(keys, "key-pressed", G_CALLBACK(keyPressed), &play);
     gtk_widget_add_controller(play.window, keys);
 }

@@ -52,8 +52,12 @@ void paintScreen(GtkDrawingArea*, cairo_t* cr, int width, int height, gpointer d
         if (gtk_widget_translate_coordinates(play.area, play.window, play.originX, play.originY, &x, &y)) {
             x += surfaceX;
             y += surfaceY;
-            std::cout << "screen at " << x << "," << y << " scale " << play.viewScale << "\n"
-                      << std::flush;
+            std::cout << "screen at " << x << "," << y << " scale " << play.viewScale << "\n";
+            graphene_rect_t button;
+            if (play.menuButton && gtk_widget_compute_bounds(play.menuButton, play.window, &button))
+                std::cout << "device menu at " << std::lround(button.origin.x + button.size.width / 2 + surfaceX) << ","
+                          << std::lround(button.origin.y + button.size.height / 2 + surfaceY) << "\n";
+            std::cout << std::flush;
             play.placeReported = true;
         }
     }

@@ -40,12 +40,8 @@ void activate(GtkApplication* application, gpointer data)
     gtk_actionable_set_action_name(GTK_ACTIONABLE(home), "app.home");
     gtk_widget_set_focusable(home, FALSE);
     gtk_header_bar_pack_start(GTK_HEADER_BAR(header), home);
-    GtkWidget* menuButton = gtk_menu_button_new();
-    gtk_menu_button_set_label(GTK_MENU_BUTTON(menuButton), "Device");
-    GMenuModel* menu = deviceMenu();
-    gtk_menu_button_set_menu_model(GTK_MENU_BUTTON(menuButton), menu);
-    g_object_unref(menu);
-    gtk_header_bar_pack_end(GTK_HEADER_BAR(header), menuButton);
+    play.menuButton = deviceMenuButton(play);
+    gtk_header_bar_pack_end(GTK_HEADER_BAR(header), play.menuButton);
     gtk_window_set_titlebar(GTK_WINDOW(play.window), header);
 
     play.area = gtk_drawing_area_new();

@@ -27,6 +27,8 @@ drag() {
   xdotool mouseup 1
   sleep 0.5
 }
+# Window pixels relative to the Device button's centre (the header is the toolkit's to lay out).
+menu() { xdotool mousemove --window "$window" $(awk -v x="$1" -v y="$2" -v mx="$mx" -v my="$my" 'BEGIN { printf "%.0f %.0f", mx + x, my + y }') click 1; sleep 0.5; }
 typed() { xdotool type --window "$window" --delay 40 "$1"; sleep 0.3; }
 key() { xdotool key --window "$window" "$1"; sleep 0.4; }
 
@@ -66,11 +68,37 @@ settings_picker_check() {
     || { echo "FAIL: Bank opened without its lock"; cat "$work/session.qms"; return 1; }
 }
 
+# The keyboard after the header's menu: a Touch ID choice in the Biometry submenu, then the
+# settings password typed; in the app picker a search for "not" run with Return, so that the
+# first row's switch is Notes' (without the search it would be Bank's).
+keys_after_menu_steps() {
+  click 318 617
+  click 187 221
+  menu 0 0
+  menu -56 110
+  menu 172 146
+  typed 1234
+  click 255 382
+  click 192 85
+  typed not
+  key Return
+  click 333 205
+}
+
+keys_after_menu_check() {
+  grep -q "^settings key return" "$work/session.qms" || { echo "FAIL: Return never reached the Settings app"; cat "$work/session.qms"; return 1; }
+  grep -q 'settings expect screen "enabel App lock"' "$work/session.qms" \
+    || { echo "FAIL: the settings password typed after the menu did not open the app picker"; cat "$work/session.qms"; return 1; }
+  local store="$device/var/mobile/Library/Preferences/com.apple.quillmoor.plist"
+  grep -q '<key>com.example.notes</key>' "$store" && ! grep -q '<key>com.example.bank</key>' "$store" \
+    || { echo "FAIL: the search did not leave Notes as the only row"; return 1; }
+}
+
 # ---- running one test ----
 
 case "$test" in
   notes_pattern) setup=notes_pattern_setup ;;
-  settings_picker) setup=settings_picker_setup ;;
+  settings_picker | keys_after_menu) setup=settings_picker_setup ;;
   *) echo "unknown window test $test"; exit 2 ;;
 esac
 device="$work/device/$setup"
@@ -89,7 +117,8 @@ if [ "${QUILLMOOR_WINDOW_INSIDE:-}" = 1 ]; then
     exit 1
   fi
   read -r ox oy <<<"$(echo "$place" | sed 's/screen at \([0-9.]*\),\([0-9.]*\).*/\1 \2/')"
-  window=$(xdotool search --sync --onlyvisible --name '^Quillmoor$' | head -1)
+  read -r mx my <<<"$(grep "^device menu at" "$work/play.out" | head -1 | sed 's/device menu at \([0-9.]*\),\([0-9.]*\).*/\1 \2/')"
+  window=$(xdotool search --sync --onlyvisible --pid $play | head -1)
   sleep 0.3
   command -v import >/dev/null && import -window "$window" "$work/start.png" 2>/dev/null
   "${test}_steps"
