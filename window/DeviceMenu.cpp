@@ -5,9 +5,11 @@
 
 namespace {
 
-void addAction(Play& play, const char* name, const GVariantType* parameter, void (*activate)(GSimpleAction*, GVariant*, gpointer))
+// With a state, the menu shows the action's items as radio items, the current one chosen.
+void addAction(Play& play, const char* name, const GVariantType* parameter, void (*activate)(GSimpleAction*, GVariant*, gpointer),
+    const char* state = nullptr)
 {
-    GSimpleAction* action = g_simple_action_new(name, parameter);
+    GSimpleAction* action = state ? g_simple_action_new_stateful(name, parameter, g_variant_new_string(state)) : g_simple_action_new(name, parameter);
     g_signal_connect(action, "activate", G_CALLBACK(activate), &play);
     g_action_map_add_action(G_ACTION_MAP(play.application), G_ACTION(action));
     g_object_unref(action);
@@ -47,9 +49,13 @@ void addDeviceActions(Play& play)
     addAction(
         play, "unlock", nullptr, +[](GSimpleAction*, GVariant*, gpointer data) { Play::of(data).device->unlockDevice(); });
     addAction(
-        play, "biometry", text, +[](GSimpleAction*, GVariant* value, gpointer data) { Play::of(data).device->setBiometry(g_variant_get_string(value, nullptr)); });
+        play, "biometry", text, +[](GSimpleAction*, GVariant* value, gpointer data) { Play::of(data).device->setBiometry(g_variant_get_string(value, nullptr)); },
+        "none");
     addAction(
-        play, "attempt", text, +[](GSimpleAction*, GVariant* value, gpointer data) { Play::of(data).device->setNextAttempt(g_variant_get_string(value, nullptr)); });
+        play, "attempt", text, +[](GSimpleAction*, GVariant* value, gpointer data) { Play::of(data).device->setNextAttempt(g_variant_get_string(value, nullptr)); },
+        "ask");
+    addAction(
+        play, "prompt", text, +[](GSimpleAction*, GVariant* value, gpointer data) { Play::of(data).device->answerPrompt(g_variant_get_string(value, nullptr)); });
     addAction(
         play, "clock", G_VARIANT_TYPE_INT32, +[](GSimpleAction*, GVariant* value, gpointer data) { Play::of(data).device->advanceClock(g_variant_get_int32(value)); });
     addAction(
@@ -57,13 +63,18 @@ void addDeviceActions(Play& play)
             auto& p = Play::of(data);
             if (PlayArguments::parseSize(g_variant_get_string(value, nullptr), p.arguments.width, p.arguments.height))
                 p.startDevice();
-        });
+        },
+        "");
     addAction(
         play, "pictures", nullptr, +[](GSimpleAction*, GVariant*, gpointer data) { choosePictureFolder(Play::of(data)); });
     addAction(
         play, "quit", nullptr, +[](GSimpleAction*, GVariant*, gpointer data) { Play::of(data).quit(); });
     const char* quit[] = { "<Control>q", nullptr };
     gtk_application_set_accels_for_action(play.application, "app.quit", quit);
+    const char* matching[] = { "<Control><Shift>m", nullptr };
+    gtk_application_set_accels_for_action(play.application, "app.prompt::pass", matching);
+    const char* nonMatching[] = { "<Control><Shift>n", nullptr };
+    gtk_application_set_accels_for_action(play.application, "app.prompt::fail", nonMatching);
 }
 
 GMenuModel* deviceMenu()
@@ -80,10 +91,17 @@ GMenuModel* deviceMenu()
     g_menu_append(biometry, "Face ID enrolled", "app.biometry::faceid");
     g_menu_append_submenu(menu, "Biometry", G_MENU_MODEL(biometry));
     GMenu* attempt = g_menu_new();
+    g_menu_append(attempt, "Ask in the system prompt", "app.attempt::ask");
     g_menu_append(attempt, "Match", "app.attempt::pass");
     g_menu_append(attempt, "No match", "app.attempt::fail");
     g_menu_append(attempt, "Cancel", "app.attempt::cancel");
     g_menu_append_submenu(menu, "Next biometric attempt", G_MENU_MODEL(attempt));
+
+    GMenu* prompt = g_menu_new();
+    g_menu_append(prompt, "Matching", "app.prompt::pass");
+    g_menu_append(prompt, "Non-matching", "app.prompt::fail");
+    g_menu_append(prompt, "Cancel", "app.prompt::cancel");
+    g_menu_append_submenu(menu, "System prompt", G_MENU_MODEL(prompt));
 
     GMenu* clock = g_menu_new();
     g_menu_append(clock, "A minute", "app.clock(60)");
@@ -102,7 +120,7 @@ GMenuModel* deviceMenu()
     g_menu_append(more, "Photo library folder…", "app.pictures");
     g_menu_append(more, "Quit", "app.quit");
     g_menu_append_section(menu, nullptr, G_MENU_MODEL(more));
-    for (GMenu* part : { lock, biometry, attempt, clock, sizes, more })
+    for (GMenu* part : { lock, biometry, attempt, prompt, clock, sizes, more })
         g_object_unref(part);
     return G_MENU_MODEL(menu);
 }

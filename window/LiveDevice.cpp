@@ -2,8 +2,10 @@
 
 #include "hosts/common/ControlLine.h"
 #include "platform/foundation/PropertyList.h"
+#include "sim/AppRegistry.h"
 #include "sim/DeviceInstall.h"
 
+#include <algorithm>
 #include <cmath>
 #include <fcntl.h>
 #include <fstream>
@@ -84,6 +86,10 @@ bool LiveDevice::start(std::string& why)
         why = m_problem;
         return false;
     }
+    // The person answers the system's prompts here, in the window.
+    send("springboard", "biometry prompt", false);
+    if (m_biometry != "none")
+        setBiometry(m_biometry);
     return true;
 }
 
@@ -132,6 +138,50 @@ void LiveDevice::onHostOutput(const std::string& line)
     }
     if (words[0] == "launch" && words.size() == 2)
         m_launches.push_back(words[1]);
+    if (words[0] == "front" && words.size() == 2)
+        m_frontApp = words[1] == "none" ? std::string() : words[1];
+    if (words[0] == "prompt" && words.size() == 3)
+        m_prompt = Prompt { words[1], words[2] };
+}
+
+void LiveDevice::changed()
+{
+    if (stateChanged)
+        stateChanged();
+}
+
+void LiveDevice::afterAction()
+{
+    if (m_prompt && m_nextAttempt != "ask") {
+        auto outcome = m_nextAttempt;
+        m_nextAttempt = "ask";
+        answerPrompt(outcome);
+        return;
+    }
+    m_frontLock = "none";
+    if (m_session && !m_frontApp.empty()) {
+        m_sending = "springboard";
+        auto result = m_session->execute("springboard expect lock none");
+        m_sending.clear();
+        if (!result.passed && result.seen.rfind("lock ", 0) == 0)
+            m_frontLock = result.seen.substr(5);
+    }
+    changed();
+}
+
+void LiveDevice::answerPrompt(const std::string& outcome)
+{
+    if (!m_prompt)
+        return;
+    m_prompt.reset();
+    // A replay has no person to ask: the outcome is queued before the touch that asked.
+    if (m_options.record) {
+        auto touch = std::find_if(m_record.rbegin(), m_record.rend(), [](auto& line) { return line.rfind("springboard touch down ", 0) == 0; });
+        m_record.insert(touch == m_record.rend() ? m_record.end() : std::prev(touch.base()), "springboard biometry next " + outcome);
+    }
+    send("springboard", "biometry next " + outcome, false);
+    recordState();
+    afterAction();
 }
 
 bool LiveDevice::send(const std::string& process, const std::string& line, bool recorded)
@@ -166,7 +216,8 @@ void LiveDevice::bringToFront(const std::string& process)
 void LiveDevice::touch(Phase phase, double x, double y)
 {
     static const char* names[] = { "down", "move", "up", "cancel" };
-    if (m_locked)
+    // The system's prompt takes the touches while it is up.
+    if (m_locked || m_prompt)
         return;
     // A finger held still (a long press) needs its time in a replay as much as a pause does.
     recordElapsed();
@@ -186,11 +237,16 @@ void LiveDevice::touch(Phase phase, double x, double y)
         }
         bringToFront("settings");
     }
-    recordState();
+    // Under a prompt the screen is written once the prompt is answered.
+    if (!m_prompt)
+        recordState();
+    afterAction();
 }
 
 void LiveDevice::typeText(const std::string& text)
 {
+    if (m_prompt)
+        return;
     recordElapsed();
     send(m_front, ControlLine::join(std::vector<std::string> { "key", "text", text }));
 }
@@ -201,16 +257,22 @@ void LiveDevice::pressReturn()
 {
     send(m_front, "key return");
     recordState();
+    afterAction();
 }
 
 void LiveDevice::home()
 {
     recordElapsed();
+    // Home takes the system's prompt away first, as on a device.
+    if (m_prompt)
+        answerPrompt("cancel");
     if (m_front != "springboard") {
         bringToFront("springboard");
+        changed();
         return;
     }
     send("springboard", "home");
+    afterAction();
 }
 
 void LiveDevice::lockDevice()
@@ -221,6 +283,7 @@ void LiveDevice::lockDevice()
     m_locked = true;
     if (frameChanged)
         frameChanged();
+    changed();
 }
 
 void LiveDevice::unlockDevice()
@@ -230,11 +293,21 @@ void LiveDevice::unlockDevice()
     m_locked = false;
     if (frameChanged)
         frameChanged();
+    changed();
 }
 
-void LiveDevice::setBiometry(const std::string& kind) { send("springboard", "biometry " + kind); }
+void LiveDevice::setBiometry(const std::string& kind)
+{
+    if (send("springboard", "biometry " + kind))
+        m_biometry = kind;
+    changed();
+}
 
-void LiveDevice::setNextAttempt(const std::string& outcome) { send("springboard", "biometry next " + outcome); }
+void LiveDevice::setNextAttempt(const std::string& outcome)
+{
+    m_nextAttempt = outcome.empty() ? "ask" : outcome;
+    changed();
+}
 
 void LiveDevice::advanceClock(double seconds)
 {
@@ -243,6 +316,7 @@ void LiveDevice::advanceClock(double seconds)
         if (m_session && m_session->isRunning(process))
             send(process, "clock advance " + ControlLine::format(seconds), false);
     recordLine("clock advance " + ControlLine::format(seconds));
+    afterAction();
 }
 
 bool LiveDevice::usePictureFolder(const fs::path& folder, std::string& why)
@@ -270,6 +344,25 @@ void LiveDevice::poll()
 {
     if (m_session)
         send(m_front, "frame", false);
+}
+
+std::string LiveDevice::frontTitle() const
+{
+    if (m_locked)
+        return "Locked";
+    if (m_front == "settings")
+        return "Settings";
+    if (m_frontApp.empty())
+        return "Home Screen";
+    std::string name = m_frontApp;
+    for (auto& record : AppRegistry::read())
+        if (record.applicationIdentifier == m_frontApp && !record.localizedName.empty())
+            name = record.localizedName;
+    static const std::map<std::string, std::string, std::less<>> covers {
+        { "pattern", "pattern lock" }, { "biometric", "biometric lock" }, { "picture", "picture lock" }, { "cover", "lock cover" }
+    };
+    auto cover = covers.find(m_frontLock);
+    return cover == covers.end() ? name : name + " \u2014 " + cover->second;
 }
 
 LiveDevice::Frame LiveDevice::frontFrame() const

@@ -37,6 +37,13 @@ public:
         Cancel
     };
 
+    // The system's authentication prompt, up over the phone until it is answered.
+    struct Prompt {
+        // touchid, faceid or passcode.
+        std::string kind;
+        std::string reason;
+    };
+
     struct Frame {
         const unsigned char* pixels { nullptr };
         int width { 0 };
@@ -60,9 +67,15 @@ public:
     void lockDevice();
     void unlockDevice();
     bool isLocked() const { return m_locked; }
-    // none, touchid or faceid / pass, fail or cancel.
+    // none, touchid or faceid.
     void setBiometry(const std::string& kind);
+    const std::string& biometry() const { return m_biometry; }
+    // pass, fail or cancel answers the next prompt at once; ask (or empty) shows it.
     void setNextAttempt(const std::string& outcome);
+    const std::string& nextAttempt() const { return m_nextAttempt; }
+    const std::optional<Prompt>& prompt() const { return m_prompt; }
+    // pass, fail or cancel, as the person chose on the prompt.
+    void answerPrompt(const std::string& outcome);
     void advanceClock(double seconds);
     // Replaces the photo library with the pictures of the folder.
     bool usePictureFolder(const std::filesystem::path&, std::string& why);
@@ -71,12 +84,16 @@ public:
 
     Frame frontFrame() const;
     std::string frontName() const { return m_front; }
+    // What the person looks at, for the window's title: "Notes — pattern lock", "Settings".
+    std::string frontTitle() const;
     const Options& options() const { return m_options; }
     // The last failure a host reported, for the window's title or a log.
     const std::string& lastProblem() const { return m_problem; }
 
     // Called when the frame in front changed.
     std::function<void()> frameChanged;
+    // Called when the prompt, the front app or its lock changed.
+    std::function<void()> stateChanged;
 
 private:
     struct SharedBuffer {
@@ -99,6 +116,10 @@ private:
     // or the Settings app's screen title.
     void recordState();
     void writeRecord();
+    // After an action: which app is in front and which lock covers it; answers a prompt that
+    // came up if the person chose its outcome beforehand.
+    void afterAction();
+    void changed();
 
     Options m_options;
     std::unique_ptr<Session> m_session;
@@ -112,4 +133,10 @@ private:
     std::string m_problem;
     bool m_settingsOpened { false };
     bool m_locked { false };
+    std::string m_biometry { "none" };
+    std::string m_nextAttempt { "ask" };
+    std::optional<Prompt> m_prompt;
+    // The home screen's front app (empty: none) and the lock over it (none, pattern...).
+    std::string m_frontApp;
+    std::string m_frontLock { "none" };
 };

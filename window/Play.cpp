@@ -1,5 +1,6 @@
 #include "window/Play.h"
 
+#include "hosts/common/ControlLine.h"
 #include "sim/DeviceInstall.h"
 
 #include <cmath>
@@ -37,6 +38,7 @@ void Play::startDevice()
         if (area)
             gtk_widget_queue_draw(area);
     };
+    device->stateChanged = [this] { showState(); };
     std::string why;
     if (!device->start(why)) {
         std::cerr << "quillmoor play: " << why << "\n";
@@ -49,4 +51,33 @@ void Play::startDevice()
         gtk_widget_set_size_request(area, width, height);
         gtk_window_set_default_size(GTK_WINDOW(window), width, height);
     }
+    showState();
+}
+
+void Play::showState()
+{
+    if (!window || !device)
+        return;
+    gtk_window_set_title(GTK_WINDOW(window), device->frontTitle().c_str());
+    auto setState = [this](const char* name, const std::string& value) {
+        if (auto* action = g_action_map_lookup_action(G_ACTION_MAP(application), name))
+            g_simple_action_set_state(G_SIMPLE_ACTION(action), g_variant_new_string(value.c_str()));
+    };
+    setState("biometry", device->biometry());
+    setState("attempt", device->nextAttempt());
+    setState("size", ControlLine::format(arguments.width) + "x" + ControlLine::format(arguments.height));
+    auto& prompt = device->prompt();
+    if (auto* answer = g_action_map_lookup_action(G_ACTION_MAP(application), "prompt"))
+        g_simple_action_set_enabled(G_SIMPLE_ACTION(answer), prompt.has_value());
+    if (promptAnswers) {
+        if (prompt) {
+            bool passcode = prompt->kind == "passcode";
+            const char* what = prompt->kind == "touchid" ? "Touch" : "Face";
+            gtk_button_set_label(GTK_BUTTON(matchingButton), passcode ? "Right Passcode" : (std::string("Matching ") + what).c_str());
+            gtk_button_set_label(GTK_BUTTON(nonMatchingButton), passcode ? "Wrong Passcode" : (std::string("Non-matching ") + what).c_str());
+        }
+        gtk_widget_set_visible(promptAnswers, prompt.has_value());
+    }
+    if (area)
+        gtk_widget_queue_draw(area);
 }

@@ -2,6 +2,7 @@
 
 #include "window/LiveDevice.h"
 #include "window/PlayArguments.h"
+#include "window/SystemPrompt.h"
 
 #include <gtk/gtk.h>
 
@@ -14,6 +15,11 @@ struct Play {
     GtkWidget* window { nullptr };
     GtkWidget* area { nullptr };
     GtkWidget* menuButton { nullptr };
+    // The simulator's answers to the system prompt, shown while it is up.
+    GtkWidget* promptAnswers { nullptr };
+    GtkWidget* matchingButton { nullptr };
+    GtkWidget* nonMatchingButton { nullptr };
+    SystemPrompt systemPrompt;
     std::unique_ptr<LiveDevice> device;
     // Where the screen sits in the drawing area, and its points-to-pixels factor there.
     double originX { 0 };
@@ -23,12 +29,15 @@ struct Play {
     // While a menu is open its keys are its own.
     bool menuOpen { false };
     bool placeReported { false };
+    bool promptPlaceReported { false };
 
     // (Re)starts the device at the arguments' size and sizes the window for it.
     void startDevice();
     // Fits the screen in most of the display's height, never larger than one pixel per point.
     double fittingScale() const;
     void quit() { g_application_quit(G_APPLICATION(application)); }
+    // Brings the title, the menus' choices and the prompt's answers up to date with the device.
+    void showState();
 
     static Play& of(gpointer data) { return *static_cast<Play*>(data); }
 };

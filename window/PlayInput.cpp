@@ -16,6 +16,12 @@ void dragBegin(GtkGestureDrag*, double x, double y, gpointer data)
         play.device->unlockDevice();
         return;
     }
+    // The system's prompt is modal: only its Cancel button answers.
+    if (play.device && play.device->prompt()) {
+        if (play.viewScale > 0 && play.systemPrompt.cancelButton().contains((x - play.originX) / play.viewScale, (y - play.originY) / play.viewScale))
+            play.device->answerPrompt("cancel");
+        return;
+    }
     play.fingerDown = true;
     fingerAt(play, LiveDevice::Phase::Down, x, y);
 }

@@ -30,6 +30,22 @@ void drawLockedScreen(cairo_t* cr, double width, double height)
     g_object_unref(layout);
 }
 
+// Where the prompt's buttons are in the window, for tests that press them with real X events.
+void reportPromptPlace(Play& play)
+{
+    if (!play.arguments.verbose || play.promptPlaceReported)
+        return;
+    double surfaceX = 0, surfaceY = 0;
+    gtk_native_get_surface_transform(GTK_NATIVE(play.window), &surfaceX, &surfaceY);
+    graphene_rect_t matching;
+    if (!play.matchingButton || !gtk_widget_compute_bounds(play.matchingButton, play.window, &matching))
+        return;
+    std::cout << "prompt matching at " << std::lround(matching.origin.x + matching.size.width / 2 + surfaceX) << ","
+              << std::lround(matching.origin.y + matching.size.height / 2 + surfaceY) << "\n"
+              << std::flush;
+    play.promptPlaceReported = true;
+}
+
 }
 
 void paintScreen(GtkDrawingArea*, cairo_t* cr, int width, int height, gpointer data)
@@ -68,6 +84,7 @@ void paintScreen(GtkDrawingArea*, cairo_t* cr, int width, int height, gpointer d
     auto frame = play.device->frontFrame();
     if (!frame.pixels)
         return;
+    cairo_save(cr);
     cairo_surface_t* surface = cairo_image_surface_create_for_data(const_cast<unsigned char*>(frame.pixels), CAIRO_FORMAT_ARGB32,
         frame.width, frame.height, frame.width * 4);
     double factor = play.viewScale * options.width / frame.width;
@@ -76,4 +93,10 @@ void paintScreen(GtkDrawingArea*, cairo_t* cr, int width, int height, gpointer d
     cairo_pattern_set_filter(cairo_get_source(cr), std::abs(factor - 1) < 0.01 ? CAIRO_FILTER_NEAREST : CAIRO_FILTER_GOOD);
     cairo_paint(cr);
     cairo_surface_destroy(surface);
+    cairo_restore(cr);
+    if (auto& prompt = play.device->prompt()) {
+        cairo_scale(cr, play.viewScale, play.viewScale);
+        play.systemPrompt.paint(cr, *prompt, options.width, options.height);
+        reportPromptPlace(play);
+    }
 }

@@ -27,6 +27,29 @@ gboolean poll(gpointer data)
     return G_SOURCE_CONTINUE;
 }
 
+// The simulator's own answers to the system prompt, floating over the bottom of the phone while
+// the prompt is up (the device itself offers only Cancel).
+GtkWidget* promptAnswers(Play& play)
+{
+    GtkWidget* box = gtk_box_new(GTK_ORIENTATION_HORIZONTAL, 6);
+    gtk_widget_add_css_class(box, "osd");
+    gtk_widget_add_css_class(box, "toolbar");
+    gtk_widget_set_halign(box, GTK_ALIGN_CENTER);
+    gtk_widget_set_valign(box, GTK_ALIGN_END);
+    gtk_widget_set_margin_bottom(box, 24);
+    play.matchingButton = gtk_button_new_with_label("Matching");
+    play.nonMatchingButton = gtk_button_new_with_label("Non-matching");
+    gtk_actionable_set_detailed_action_name(GTK_ACTIONABLE(play.matchingButton), "app.prompt::pass");
+    gtk_actionable_set_detailed_action_name(GTK_ACTIONABLE(play.nonMatchingButton), "app.prompt::fail");
+    for (GtkWidget* button : { play.matchingButton, play.nonMatchingButton }) {
+        gtk_widget_set_focusable(button, FALSE);
+        gtk_box_append(GTK_BOX(box), button);
+    }
+    gtk_widget_set_visible(box, FALSE);
+    play.promptAnswers = box;
+    return box;
+}
+
 void activate(GtkApplication* application, gpointer data)
 {
     auto& play = Play::of(data);
@@ -48,7 +71,10 @@ void activate(GtkApplication* application, gpointer data)
     gtk_drawing_area_set_draw_func(GTK_DRAWING_AREA(play.area), paintScreen, &play, nullptr);
     gtk_widget_set_hexpand(play.area, TRUE);
     gtk_widget_set_vexpand(play.area, TRUE);
-    gtk_window_set_child(GTK_WINDOW(play.window), play.area);
+    GtkWidget* overlay = gtk_overlay_new();
+    gtk_overlay_set_child(GTK_OVERLAY(overlay), play.area);
+    gtk_overlay_add_overlay(GTK_OVERLAY(overlay), promptAnswers(play));
+    gtk_window_set_child(GTK_WINDOW(play.window), overlay);
     addPlayInput(play);
 
     addDeviceActions(play);

@@ -29,6 +29,12 @@ drag() {
 }
 # Window pixels relative to the Device button's centre (the header is the toolkit's to lay out).
 menu() { xdotool mousemove --window "$window" $(awk -v x="$1" -v y="$2" -v mx="$mx" -v my="$my" 'BEGIN { printf "%.0f %.0f", mx + x, my + y }') click 1; sleep 0.5; }
+# The simulator's Matching button under the system prompt, once the window has shown it.
+matching() {
+  for _ in $(seq 30); do grep -q "^prompt matching at" "$work/play.out" && break; sleep 0.1; done
+  xdotool mousemove --window "$window" $(grep "^prompt matching at" "$work/play.out" | head -1 | sed 's/prompt matching at \([0-9]*\),\([0-9]*\)/\1 \2/') click 1
+  sleep 0.5
+}
 typed() { xdotool type --window "$window" --delay 40 "$1"; sleep 0.3; }
 key() { xdotool key --window "$window" "$1"; sleep 0.4; }
 
@@ -94,10 +100,30 @@ keys_after_menu_check() {
     || { echo "FAIL: the search did not leave Notes as the only row"; return 1; }
 }
 
+# Touch ID chosen in the Device menu; Notes behind the biometric lock; its icon tapped brings up
+# the system prompt, whose Matching opens Notes.
+biometric_prompt_steps() {
+  menu 0 0
+  menu -56 110
+  menu 172 146
+  click 57 617
+  click 187 333
+  matching
+}
+
+biometric_prompt_check() {
+  grep -q "^prompt matching at" "$work/play.out" || { echo "FAIL: the system prompt never showed"; return 1; }
+  [ "$(grep 'expect lock' "$work/session.qms" | tail -1)" = "springboard expect lock none" ] \
+    || { echo "FAIL: Notes is still locked after Matching"; cat "$work/session.qms"; return 1; }
+  grep -q "com.example.notes" "$device/var/mobile/Library/Preferences/com.apple.QuillmoorTime.plist" \
+    || { echo "FAIL: the unlock of Notes was not written"; return 1; }
+}
+
 # ---- running one test ----
 
 case "$test" in
   notes_pattern) setup=notes_pattern_setup ;;
+  biometric_prompt) setup=notes_biometric_setup ;;
   settings_picker | keys_after_menu) setup=settings_picker_setup ;;
   *) echo "unknown window test $test"; exit 2 ;;
 esac
