@@ -1,9 +1,45 @@
 #include "window/DeviceMenu.h"
 
+#include <filesystem>
 #include <iostream>
 #include <string>
 
 namespace {
+
+const char* const shortcutsInterface = R"(<interface>
+  <object class="GtkShortcutsWindow" id="shortcuts">
+    <property name="modal">1</property>
+    <child>
+      <object class="GtkShortcutsSection">
+        <property name="section-name">device</property>
+        <child>
+          <object class="GtkShortcutsGroup">
+            <property name="title">The phone</property>
+            <child><object class="GtkShortcutsShortcut"><property name="title">Home</property><property name="accelerator">Escape Home</property></object></child>
+            <child><object class="GtkShortcutsShortcut"><property name="title">Return (runs a search, ends a field)</property><property name="accelerator">Return</property></object></child>
+            <child><object class="GtkShortcutsShortcut"><property name="title">Delete the last character</property><property name="accelerator">BackSpace</property></object></child>
+            <child><object class="GtkShortcutsShortcut"><property name="title">Paste the clipboard's text</property><property name="accelerator">&lt;Control&gt;v</property></object></child>
+          </object>
+        </child>
+        <child>
+          <object class="GtkShortcutsGroup">
+            <property name="title">The system prompt</property>
+            <child><object class="GtkShortcutsShortcut"><property name="title">Matching</property><property name="accelerator">&lt;Control&gt;&lt;Shift&gt;m</property></object></child>
+            <child><object class="GtkShortcutsShortcut"><property name="title">Non-matching</property><property name="accelerator">&lt;Control&gt;&lt;Shift&gt;n</property></object></child>
+          </object>
+        </child>
+        <child>
+          <object class="GtkShortcutsGroup">
+            <property name="title">The window</property>
+            <child><object class="GtkShortcutsShortcut"><property name="title">Save Screen</property><property name="accelerator">&lt;Control&gt;s</property></object></child>
+            <child><object class="GtkShortcutsShortcut"><property name="title">Keyboard Shortcuts</property><property name="accelerator">&lt;Control&gt;question F1</property></object></child>
+            <child><object class="GtkShortcutsShortcut"><property name="title">Quit</property><property name="accelerator">&lt;Control&gt;q</property></object></child>
+          </object>
+        </child>
+      </object>
+    </child>
+  </object>
+</interface>)";
 
 // With a state, the menu shows the action's items as radio items, the current one chosen.
 void addAction(Play& play, const char* name, const GVariantType* parameter, void (*activate)(GSimpleAction*, GVariant*, gpointer),
@@ -37,6 +73,59 @@ void choosePictureFolder(Play& play)
     gtk_native_dialog_show(GTK_NATIVE_DIALOG(chooser));
 }
 
+// Where a saved screen goes: the user's pictures folder, named for the moment, never over a file.
+std::filesystem::path screenPath()
+{
+    const char* pictures = g_get_user_special_dir(G_USER_DIRECTORY_PICTURES);
+    std::filesystem::path folder = pictures ? pictures : g_get_home_dir();
+    GDateTime* now = g_date_time_new_now_local();
+    char* stamp = g_date_time_format(now, "%Y-%m-%d at %H.%M.%S");
+    std::string base = std::string("Quillmoor Screen ") + stamp;
+    g_free(stamp);
+    g_date_time_unref(now);
+    auto path = folder / (base + ".png");
+    std::error_code error;
+    for (int n = 2; std::filesystem::exists(std::filesystem::symlink_status(path, error)) && n < 1000; ++n)
+        path = folder / (base + " " + std::to_string(n) + ".png");
+    return path;
+}
+
+void saveScreen(Play& play)
+{
+    auto path = screenPath();
+    std::string why;
+    if (!play.device->saveScreen(path, why)) {
+        std::cerr << "quillmoor play: the screen could not be saved: " << why << "\n";
+        play.showNotice("The screen could not be saved");
+        return;
+    }
+    std::cout << "screen saved to " << path.string() << "\n" << std::flush;
+    play.showNotice("Saved to " + path.string());
+}
+
+// The clipboard's text typed into the field that has the keyboard, as a paste does on a device.
+void paste(Play& play)
+{
+    GdkClipboard* clipboard = gtk_widget_get_clipboard(play.window);
+    gdk_clipboard_read_text_async(clipboard, nullptr, +[](GObject* source, GAsyncResult* result, gpointer data) {
+        char* text = gdk_clipboard_read_text_finish(GDK_CLIPBOARD(source), result, nullptr);
+        auto& p = Play::of(data);
+        if (text && p.device)
+            p.device->typeText(PlayArguments::pastedText(text));
+        g_free(text);
+    },
+        &play);
+}
+
+void showShortcuts(Play& play)
+{
+    GtkBuilder* builder = gtk_builder_new_from_string(shortcutsInterface, -1);
+    GtkWidget* shortcuts = GTK_WIDGET(gtk_builder_get_object(builder, "shortcuts"));
+    gtk_window_set_transient_for(GTK_WINDOW(shortcuts), GTK_WINDOW(play.window));
+    gtk_window_present(GTK_WINDOW(shortcuts));
+    g_object_unref(builder);
+}
+
 }
 
 void addDeviceActions(Play& play)
@@ -68,9 +157,21 @@ void addDeviceActions(Play& play)
     addAction(
         play, "pictures", nullptr, +[](GSimpleAction*, GVariant*, gpointer data) { choosePictureFolder(Play::of(data)); });
     addAction(
+        play, "save", nullptr, +[](GSimpleAction*, GVariant*, gpointer data) { saveScreen(Play::of(data)); });
+    addAction(
+        play, "paste", nullptr, +[](GSimpleAction*, GVariant*, gpointer data) { paste(Play::of(data)); });
+    addAction(
+        play, "shortcuts", nullptr, +[](GSimpleAction*, GVariant*, gpointer data) { showShortcuts(Play::of(data)); });
+    addAction(
         play, "quit", nullptr, +[](GSimpleAction*, GVariant*, gpointer data) { Play::of(data).quit(); });
     const char* quit[] = { "<Control>q", nullptr };
     gtk_application_set_accels_for_action(play.application, "app.quit", quit);
+    const char* save[] = { "<Control>s", nullptr };
+    gtk_application_set_accels_for_action(play.application, "app.save", save);
+    const char* pasteKeys[] = { "<Control>v", nullptr };
+    gtk_application_set_accels_for_action(play.application, "app.paste", pasteKeys);
+    const char* shortcuts[] = { "<Control>question", "F1", nullptr };
+    gtk_application_set_accels_for_action(play.application, "app.shortcuts", shortcuts);
     const char* matching[] = { "<Control><Shift>m", nullptr };
     gtk_application_set_accels_for_action(play.application, "app.prompt::pass", matching);
     const char* nonMatching[] = { "<Control><Shift>n", nullptr };
@@ -117,7 +218,10 @@ GMenuModel* deviceMenu()
     g_menu_append_submenu(menu, "Device size", G_MENU_MODEL(sizes));
 
     GMenu* more = g_menu_new();
+    g_menu_append(more, "Save Screen", "app.save");
+    g_menu_append(more, "Paste", "app.paste");
     g_menu_append(more, "Photo library folder…", "app.pictures");
+    g_menu_append(more, "Keyboard Shortcuts", "app.shortcuts");
     g_menu_append(more, "Quit", "app.quit");
     g_menu_append_section(menu, nullptr, G_MENU_MODEL(more));
     for (GMenu* part : { lock, biometry, attempt, prompt, clock, sizes, more })

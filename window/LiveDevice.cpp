@@ -88,8 +88,10 @@ bool LiveDevice::start(std::string& why)
     }
     // The person answers the system's prompts here, in the window.
     send("springboard", "biometry prompt", false);
-    if (m_biometry != "none")
-        setBiometry(m_biometry);
+    if (m_options.biometry != "none" && send("springboard", "biometry " + m_options.biometry, false))
+        m_biometry = m_options.biometry;
+    if (m_options.clockOffset > 0 && send("springboard", "clock advance " + ControlLine::format(m_options.clockOffset), false))
+        m_clockOffset = m_options.clockOffset;
     return true;
 }
 
@@ -230,8 +232,12 @@ void LiveDevice::touch(Phase phase, double x, double y)
     for (auto& app : launches) {
         if (app != settingsIdentifier)
             continue;
-        if (!m_buffers.contains("settings"))
+        if (!m_buffers.contains("settings")) {
             attachFrame("settings");
+            // Started now: its clock is moved as far as the home screen's was.
+            if (m_clockOffset > 0)
+                send("settings", "clock advance " + ControlLine::format(m_clockOffset), false);
+        }
         if (!m_settingsOpened) {
             m_settingsOpened = send("settings", "open");
         }
@@ -315,6 +321,7 @@ void LiveDevice::advanceClock(double seconds)
     for (const char* process : { "springboard", "settings" })
         if (m_session && m_session->isRunning(process))
             send(process, "clock advance " + ControlLine::format(seconds), false);
+    m_clockOffset += seconds;
     recordLine("clock advance " + ControlLine::format(seconds));
     afterAction();
 }
@@ -344,6 +351,16 @@ void LiveDevice::poll()
 {
     if (m_session)
         send(m_front, "frame", false);
+}
+
+bool LiveDevice::saveScreen(const fs::path& path, std::string& why)
+{
+    if (!m_session)
+        return false;
+    auto result = m_session->execute(ControlLine::join(std::vector<std::string> { "snapshot", m_front, fs::absolute(path).string() }));
+    if (!result.passed)
+        why = result.seen;
+    return result.passed;
 }
 
 std::string LiveDevice::frontTitle() const

@@ -28,6 +28,10 @@ public:
         std::filesystem::path pictures;
         // Where the session is written as a scenario file, if anywhere.
         std::optional<std::filesystem::path> record;
+        // What a device started again (at another size) keeps: how far its clock was moved
+        // forward, and its biometry.
+        double clockOffset { 0 };
+        std::string biometry { "none" };
     };
 
     enum class Phase {
@@ -77,6 +81,9 @@ public:
     // pass, fail or cancel, as the person chose on the prompt.
     void answerPrompt(const std::string& outcome);
     void advanceClock(double seconds);
+    double clockOffset() const { return m_clockOffset; }
+    // Writes the screen in front as a PNG at the device's pixel size (twice its points).
+    bool saveScreen(const std::filesystem::path&, std::string& why);
     // Replaces the photo library with the pictures of the folder.
     bool usePictureFolder(const std::filesystem::path&, std::string& why);
     // Asks the host in front for a frame if its screen changed on its own (a timer, a reply).
@@ -134,6 +141,7 @@ private:
     bool m_settingsOpened { false };
     bool m_locked { false };
     std::string m_biometry { "none" };
+    double m_clockOffset { 0 };
     std::string m_nextAttempt { "ask" };
     std::optional<Prompt> m_prompt;
     // The home screen's front app (empty: none) and the lock over it (none, pattern...).

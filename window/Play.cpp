@@ -24,8 +24,14 @@ double Play::fittingScale() const
 
 void Play::startDevice()
 {
-    device.reset();
     LiveDevice::Options options;
+    // A size change starts the hosts again on the same device: its settings and unlock times
+    // are in its files; its clock and biometry are carried over.
+    if (device) {
+        options.clockOffset = device->clockOffset();
+        options.biometry = device->biometry();
+    }
+    device.reset();
     options.root = arguments.root ? *arguments.root : PlayArguments::defaultRoot();
     options.hostFolder = DeviceInstall::hostFolder();
     options.width = arguments.width;
@@ -80,4 +86,22 @@ void Play::showState()
     }
     if (area)
         gtk_widget_queue_draw(area);
+}
+
+void Play::showNotice(const std::string& text)
+{
+    if (!notice)
+        return;
+    gtk_label_set_text(GTK_LABEL(notice), text.c_str());
+    gtk_widget_set_visible(notice, TRUE);
+    if (noticeTimer)
+        g_source_remove(noticeTimer);
+    noticeTimer = g_timeout_add_seconds(
+        4, +[](gpointer data) -> gboolean {
+            auto& play = Play::of(data);
+            gtk_widget_set_visible(play.notice, FALSE);
+            play.noticeTimer = 0;
+            return G_SOURCE_REMOVE;
+        },
+        this);
 }

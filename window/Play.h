@@ -20,6 +20,8 @@ struct Play {
     GtkWidget* matchingButton { nullptr };
     GtkWidget* nonMatchingButton { nullptr };
     SystemPrompt systemPrompt;
+    GtkWidget* notice { nullptr };
+    guint noticeTimer { 0 };
     std::unique_ptr<LiveDevice> device;
     // Where the screen sits in the drawing area, and its points-to-pixels factor there.
     double originX { 0 };
@@ -38,6 +40,8 @@ struct Play {
     void quit() { g_application_quit(G_APPLICATION(application)); }
     // Brings the title, the menus' choices and the prompt's answers up to date with the device.
     void showState();
+    // A line over the phone for a few seconds (where a saved screen went).
+    void showNotice(const std::string&);
 
     static Play& of(gpointer data) { return *static_cast<Play*>(data); }
 };

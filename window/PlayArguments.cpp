@@ -97,3 +97,22 @@ fs::path PlayArguments::defaultPictures()
     auto pictures = DeviceInstall::examplesFolder() / "pictures";
     return fs::is_directory(pictures, error) ? pictures : fs::path();
 }
+
+std::string PlayArguments::pastedText(const std::string& clipboard)
+{
+    std::string text;
+    for (size_t i = 0; i < clipboard.size(); ++i) {
+        unsigned char c = static_cast<unsigned char>(clipboard[i]);
+        if (c == '\n' || c == '\r')
+            break;
+        if (c < 0x20 || c == 0x7F)
+            continue;
+        // A character that would not fit whole is left out with the rest.
+        size_t length = c < 0x80 ? 1 : c >= 0xF0 ? 4 : c >= 0xE0 ? 3 : 2;
+        if (text.size() + length > pasteLimit || i + length > clipboard.size())
+            break;
+        text.append(clipboard, i, length);
+        i += length - 1;
+    }
+    return text;
+}

@@ -25,6 +25,10 @@ struct PlayArguments {
     static std::filesystem::path defaultRoot();
     // The example pictures shipped with the program, beside the example tour.
     static std::filesystem::path defaultPictures();
+    // Pasted text as a phone's field takes it: one line, no control characters, at most
+    // pasteLimit bytes, cut at a whole character.
+    static std::string pastedText(const std::string& clipboard);
+    static constexpr size_t pasteLimit = 1024;
 };
 
 // The sizes the Device menu offers.

@@ -74,6 +74,19 @@ void activate(GtkApplication* application, gpointer data)
     GtkWidget* overlay = gtk_overlay_new();
     gtk_overlay_set_child(GTK_OVERLAY(overlay), play.area);
     gtk_overlay_add_overlay(GTK_OVERLAY(overlay), promptAnswers(play));
+    play.notice = gtk_label_new("");
+    gtk_widget_add_css_class(play.notice, "osd");
+    gtk_widget_add_css_class(play.notice, "app-notification");
+    gtk_label_set_wrap(GTK_LABEL(play.notice), TRUE);
+    gtk_label_set_wrap_mode(GTK_LABEL(play.notice), PANGO_WRAP_WORD_CHAR);
+    gtk_widget_set_halign(play.notice, GTK_ALIGN_CENTER);
+    gtk_widget_set_valign(play.notice, GTK_ALIGN_START);
+    gtk_widget_set_margin_top(play.notice, 12);
+    gtk_widget_set_margin_start(play.notice, 12);
+    gtk_widget_set_margin_end(play.notice, 12);
+    gtk_widget_set_can_target(play.notice, FALSE);
+    gtk_widget_set_visible(play.notice, FALSE);
+    gtk_overlay_add_overlay(GTK_OVERLAY(overlay), play.notice);
     gtk_window_set_child(GTK_WINDOW(play.window), overlay);
     addPlayInput(play);
 

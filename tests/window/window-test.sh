@@ -119,18 +119,40 @@ biometric_prompt_check() {
     || { echo "FAIL: the unlock of Notes was not written"; return 1; }
 }
 
+# The settings password pasted from the clipboard with Ctrl+V opens the settings; Ctrl+S saves the
+# screen as a picture at the device's pixel size.
+paste_and_save_steps() {
+  printf '1234\nignored' | xclip -selection clipboard
+  click 318 617
+  click 187 221
+  key ctrl+v
+  click 255 382
+  key ctrl+s
+}
+
+paste_and_save_check() {
+  grep -q 'settings key text 1234' "$work/session.qms" || { echo "FAIL: the clipboard's first line was not typed"; cat "$work/session.qms"; return 1; }
+  grep -q 'settings expect screen "enabel App lock"' "$work/session.qms" \
+    || { echo "FAIL: the pasted password did not open the app picker"; cat "$work/session.qms"; return 1; }
+  local saved
+  saved=$(sed -n 's/^screen saved to //p' "$work/play.out")
+  [ -f "$saved" ] || { echo "FAIL: no saved screen reported"; cat "$work/play.out"; return 1; }
+  [ "$(identify -format '%wx%h' "$saved")" = 750x1334 ] || { echo "FAIL: the saved screen is $(identify -format '%wx%h' "$saved")"; return 1; }
+}
+
 # ---- running one test ----
 
 case "$test" in
   notes_pattern) setup=notes_pattern_setup ;;
   biometric_prompt) setup=notes_biometric_setup ;;
-  settings_picker | keys_after_menu) setup=settings_picker_setup ;;
+  settings_picker | keys_after_menu | paste_and_save) setup=settings_picker_setup ;;
   *) echo "unknown window test $test"; exit 2 ;;
 esac
 device="$work/device/$setup"
 
 if [ "${QUILLMOOR_WINDOW_INSIDE:-}" = 1 ]; then
-  export GSK_RENDERER=cairo GDK_BACKEND=x11 NO_AT_BRIDGE=1
+  export GSK_RENDERER=cairo GDK_BACKEND=x11 NO_AT_BRIDGE=1 HOME="$work/home"
+  mkdir -p "$HOME"
   "$bin/quillmoor-play" --root "$device" --device 375x667 --scale 1 --record "$work/session.qms" --verbose \
     >"$work/play.out" 2>"$work/play.err" &
   play=$!
@@ -155,7 +177,7 @@ if [ "${QUILLMOOR_WINDOW_INSIDE:-}" = 1 ]; then
   exit $status
 fi
 
-for tool in Xvfb xvfb-run xdotool; do
+for tool in Xvfb xvfb-run xdotool xclip identify; do
   command -v "$tool" >/dev/null || { echo "SKIP: $tool is not installed"; exit $skip; }
 done
 [ -x "$bin/quillmoor-play" ] || { echo "FAIL: $bin/quillmoor-play is not built"; exit 1; }
