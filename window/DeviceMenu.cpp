@@ -1,6 +1,7 @@
 #include "window/DeviceMenu.h"
 
 #include <filesystem>
+#include <initializer_list>
 #include <iostream>
 #include <string>
 
@@ -99,7 +100,8 @@ void saveScreen(Play& play)
         play.showNotice("The screen could not be saved");
         return;
     }
-    std::cout << "screen saved to " << path.string() << "\n" << std::flush;
+    std::cout << "screen saved to " << path.string() << "\n"
+              << std::flush;
     play.showNotice("Saved to " + path.string());
 }
 
@@ -107,13 +109,14 @@ void saveScreen(Play& play)
 void paste(Play& play)
 {
     GdkClipboard* clipboard = gtk_widget_get_clipboard(play.window);
-    gdk_clipboard_read_text_async(clipboard, nullptr, +[](GObject* source, GAsyncResult* result, gpointer data) {
-        char* text = gdk_clipboard_read_text_finish(GDK_CLIPBOARD(source), result, nullptr);
-        auto& p = Play::of(data);
-        if (text && p.device)
-            p.device->typeText(PlayArguments::pastedText(text));
-        g_free(text);
-    },
+    gdk_clipboard_read_text_async(
+        clipboard, nullptr, +[](GObject* source, GAsyncResult* result, gpointer data) {
+            char* text = gdk_clipboard_read_text_finish(GDK_CLIPBOARD(source), result, nullptr);
+            auto& p = Play::of(data);
+            if (text && p.device)
+                p.device->typeText(PlayArguments::pastedText(text));
+            g_free(text);
+        },
         &play);
 }
 
@@ -178,37 +181,44 @@ void addDeviceActions(Play& play)
     gtk_application_set_accels_for_action(play.application, "app.prompt::fail", nonMatching);
 }
 
+namespace {
+
+struct Item {
+    const char* label;
+    const char* action;
+};
+
+void appendSubmenu(GMenu* menu, const char* label, std::initializer_list<Item> items)
+{
+    GMenu* submenu = g_menu_new();
+    for (auto& item : items)
+        g_menu_append(submenu, item.label, item.action);
+    g_menu_append_submenu(menu, label, G_MENU_MODEL(submenu));
+    g_object_unref(submenu);
+}
+
+void appendSection(GMenu* menu, std::initializer_list<Item> items)
+{
+    GMenu* section = g_menu_new();
+    for (auto& item : items)
+        g_menu_append(section, item.label, item.action);
+    g_menu_append_section(menu, nullptr, G_MENU_MODEL(section));
+    g_object_unref(section);
+}
+
+}
+
 GMenuModel* deviceMenu()
 {
     GMenu* menu = g_menu_new();
-    GMenu* lock = g_menu_new();
-    g_menu_append(lock, "Lock device", "app.lock");
-    g_menu_append(lock, "Unlock device", "app.unlock");
-    g_menu_append_section(menu, nullptr, G_MENU_MODEL(lock));
-
-    GMenu* biometry = g_menu_new();
-    g_menu_append(biometry, "Not enrolled", "app.biometry::none");
-    g_menu_append(biometry, "Touch ID enrolled", "app.biometry::touchid");
-    g_menu_append(biometry, "Face ID enrolled", "app.biometry::faceid");
-    g_menu_append_submenu(menu, "Biometry", G_MENU_MODEL(biometry));
-    GMenu* attempt = g_menu_new();
-    g_menu_append(attempt, "Ask in the system prompt", "app.attempt::ask");
-    g_menu_append(attempt, "Match", "app.attempt::pass");
-    g_menu_append(attempt, "No match", "app.attempt::fail");
-    g_menu_append(attempt, "Cancel", "app.attempt::cancel");
-    g_menu_append_submenu(menu, "Next biometric attempt", G_MENU_MODEL(attempt));
-
-    GMenu* prompt = g_menu_new();
-    g_menu_append(prompt, "Matching", "app.prompt::pass");
-    g_menu_append(prompt, "Non-matching", "app.prompt::fail");
-    g_menu_append(prompt, "Cancel", "app.prompt::cancel");
-    g_menu_append_submenu(menu, "System prompt", G_MENU_MODEL(prompt));
-
-    GMenu* clock = g_menu_new();
-    g_menu_append(clock, "A minute", "app.clock(60)");
-    g_menu_append(clock, "Ten minutes", "app.clock(600)");
-    g_menu_append(clock, "An hour", "app.clock(3600)");
-    g_menu_append_submenu(menu, "Move the clock forward", G_MENU_MODEL(clock));
+    appendSection(menu, { { "Lock device", "app.lock" }, { "Unlock device", "app.unlock" } });
+    appendSubmenu(menu, "Biometry",
+        { { "Not enrolled", "app.biometry::none" }, { "Touch ID enrolled", "app.biometry::touchid" }, { "Face ID enrolled", "app.biometry::faceid" } });
+    appendSubmenu(menu, "Next biometric attempt",
+        { { "Ask in the system prompt", "app.attempt::ask" }, { "Match", "app.attempt::pass" }, { "No match", "app.attempt::fail" },
+            { "Cancel", "app.attempt::cancel" } });
+    appendSubmenu(menu, "System prompt", { { "Matching", "app.prompt::pass" }, { "Non-matching", "app.prompt::fail" }, { "Cancel", "app.prompt::cancel" } });
+    appendSubmenu(menu, "Move the clock forward", { { "A minute", "app.clock(60)" }, { "Ten minutes", "app.clock(600)" }, { "An hour", "app.clock(3600)" } });
 
     GMenu* sizes = g_menu_new();
     for (const char* size : deviceSizes) {
@@ -216,16 +226,11 @@ GMenuModel* deviceMenu()
         g_menu_append(sizes, size, action.c_str());
     }
     g_menu_append_submenu(menu, "Device size", G_MENU_MODEL(sizes));
+    g_object_unref(sizes);
 
-    GMenu* more = g_menu_new();
-    g_menu_append(more, "Save Screen", "app.save");
-    g_menu_append(more, "Paste", "app.paste");
-    g_menu_append(more, "Photo library folder…", "app.pictures");
-    g_menu_append(more, "Keyboard Shortcuts", "app.shortcuts");
-    g_menu_append(more, "Quit", "app.quit");
-    g_menu_append_section(menu, nullptr, G_MENU_MODEL(more));
-    for (GMenu* part : { lock, biometry, attempt, prompt, clock, sizes, more })
-        g_object_unref(part);
+    appendSection(menu,
+        { { "Save Screen", "app.save" }, { "Paste", "app.paste" }, { "Photo library folder…", "app.pictures" }, { "Keyboard Shortcuts", "app.shortcuts" },
+            { "Quit", "app.quit" } });
     return G_MENU_MODEL(menu);
 }
 

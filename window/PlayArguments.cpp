@@ -98,6 +98,20 @@ fs::path PlayArguments::defaultPictures()
     return fs::is_directory(pictures, error) ? pictures : fs::path();
 }
 
+namespace {
+
+// The bytes of the UTF-8 character that starts with this byte.
+size_t sequenceLength(unsigned char lead)
+{
+    if (lead < 0x80)
+        return 1;
+    if (lead >= 0xF0)
+        return 4;
+    return lead >= 0xE0 ? 3 : 2;
+}
+
+}
+
 std::string PlayArguments::pastedText(const std::string& clipboard)
 {
     std::string text;
@@ -108,7 +122,7 @@ std::string PlayArguments::pastedText(const std::string& clipboard)
         if (c < 0x20 || c == 0x7F)
             continue;
         // A character that would not fit whole is left out with the rest.
-        size_t length = c < 0x80 ? 1 : c >= 0xF0 ? 4 : c >= 0xE0 ? 3 : 2;
+        size_t length = sequenceLength(c);
         if (text.size() + length > pasteLimit || i + length > clipboard.size())
             break;
         text.append(clipboard, i, length);
