@@ -22,7 +22,9 @@ struct Script {
 
 Script& script()
 {
-    static Script instance;
+    // Never destroyed: a prompt still waiting at exit holds its caller's objects, which must not
+    // be let go after the rest of the process is gone.
+    static Script& instance = *new Script;
     return instance;
 }
 
