@@ -167,12 +167,15 @@ the window process's resident memory. The goal: a median within half a 60 Hz fra
 
 | renderer | median | 99th percentile | resident |
 |---|---|---|---|
-| cairo (what quillmoor play sets unless GSK_RENDERER is given) | 7.0 to 8.0 ms | 22 to 24 ms | 99 MB |
-| gl (GTK's own default here) | 29.5 ms | 116 ms | 179 MB |
+| cairo (what quillmoor play sets unless GSK_RENDERER is given) | 0.97 to 1.07 ms | 9.6 to 12.0 ms | 99.8 MB |
+| gl (GTK's own default here) | 7.17 ms | 81.3 ms | 179.8 MB |
 
 Taken with 300 samples (gl: 200), two runs for cairo, on the shared 2-core machine under a load
-average of 14: the wait for a free core is part of these figures. With cairo the median meets
-the goal; the 99th percentile does not yet on this machine.
+average of 12: the wait for a free core is part of these figures. Two things make the cairo
+figures: the toolkit holds pointer moves back until its next frame, so while a finger is down
+the window takes its moves from the X events as they arrive; and the frame each move makes is
+copied straight onto the window, ahead of the toolkit's own painting of the same pixels. Before
+those two, with cairo, the median was 7 to 8 ms and the 99th percentile 22 to 24 ms.
 )";
 
 // Writes the page only whole: a run that left rows out (a filter) keeps the last full page.

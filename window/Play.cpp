@@ -40,10 +40,7 @@ void Play::startDevice()
     options.pictures = arguments.pictures ? *arguments.pictures : PlayArguments::defaultPictures();
     options.record = arguments.record;
     device = std::make_unique<LiveDevice>(options);
-    device->frameChanged = [this] {
-        if (area)
-            gtk_widget_queue_draw(area);
-    };
+    device->frameChanged = [this] { frameArrived(); };
     device->stateChanged = [this] { showState(); };
     std::string why;
     if (!device->start(why)) {
@@ -58,6 +55,22 @@ void Play::startDevice()
         gtk_window_set_default_size(GTK_WINDOW(window), width, height);
     }
     showState();
+}
+
+void Play::frameArrived()
+{
+    if (!area)
+        return;
+    gtk_widget_queue_draw(area);
+#ifdef QUILLMOOR_DIRECT_PRESENT
+    // Only the phone's own pixels, one for one, with nothing of the window drawn over them.
+    if (!device || device->isLocked() || device->prompt() || gtk_widget_get_visible(notice) || !gtk_widget_get_mapped(area))
+        return;
+    auto frame = device->frontFrame();
+    if (frame.width != static_cast<int>(std::lround(device->options().width * viewScale)) || std::abs(viewScale - device->options().scale) > 1e-6)
+        return;
+    directPresent.present(window, area, frame, originX, originY);
+#endif
 }
 
 void Play::showState()

@@ -3,6 +3,9 @@
 #include "window/LiveDevice.h"
 #include "window/PlayArguments.h"
 #include "window/SystemPrompt.h"
+#ifdef QUILLMOOR_DIRECT_PRESENT
+#include "window/DirectPresent.h"
+#endif
 
 #include <gtk/gtk.h>
 
@@ -20,6 +23,9 @@ struct Play {
     GtkWidget* matchingButton { nullptr };
     GtkWidget* nonMatchingButton { nullptr };
     SystemPrompt systemPrompt;
+#ifdef QUILLMOOR_DIRECT_PRESENT
+    DirectPresent directPresent;
+#endif
     GtkWidget* notice { nullptr };
     guint noticeTimer { 0 };
     std::unique_ptr<LiveDevice> device;
@@ -28,6 +34,8 @@ struct Play {
     double originY { 0 };
     double viewScale { 1 };
     bool fingerDown { false };
+    // The finger's moves came straight from the X events: the gesture's copies are not sent.
+    bool movesTakenEarly { false };
     // While a menu is open its keys are its own.
     bool menuOpen { false };
     bool placeReported { false };
@@ -40,6 +48,8 @@ struct Play {
     void quit() { g_application_quit(G_APPLICATION(application)); }
     // Brings the title, the menus' choices and the prompt's answers up to date with the device.
     void showState();
+    // A new frame from the host in front: shown at once where it can be, painted by the toolkit.
+    void frameArrived();
     // A line over the phone for a few seconds (where a saved screen went).
     void showNotice(const std::string&);
 

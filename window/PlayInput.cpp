@@ -1,5 +1,11 @@
 #include "window/PlayInput.h"
 
+#ifdef QUILLMOOR_DIRECT_PRESENT
+#include <X11/Xlib.h>
+#include <X11/extensions/XInput2.h>
+#include <gdk/x11/gdkx.h>
+#endif
+
 namespace {
 
 void fingerAt(Play& play, LiveDevice::Phase phase, double x, double y)
@@ -23,6 +29,7 @@ void dragBegin(GtkGestureDrag*, double x, double y, gpointer data)
         return;
     }
     play.fingerDown = true;
+    play.movesTakenEarly = false;
     fingerAt(play, LiveDevice::Phase::Down, x, y);
 }
 
@@ -30,7 +37,7 @@ void dragUpdate(GtkGestureDrag* gesture, double dx, double dy, gpointer data)
 {
     auto& play = Play::of(data);
     double x, y;
-    if (!play.fingerDown || !gtk_gesture_drag_get_start_point(gesture, &x, &y))
+    if (!play.fingerDown || play.movesTakenEarly || !gtk_gesture_drag_get_start_point(gesture, &x, &y))
         return;
     fingerAt(play, LiveDevice::Phase::Move, x + dx, y + dy);
 }
@@ -85,6 +92,30 @@ gboolean keyPressed(GtkEventControllerKey*, guint keyval, guint, GdkModifierType
     return TRUE;
 }
 
+#ifdef QUILLMOOR_DIRECT_PRESENT
+// The toolkit holds pointer moves back until its next frame, up to a display frame later: a
+// finger's moves are taken from the X events as they arrive, and the gesture's own moves left.
+gboolean pointerMovedEarly(GdkX11Display*, gpointer event, gpointer data)
+{
+    auto& play = Play::of(data);
+    auto* xevent = static_cast<XEvent*>(event);
+    // The toolkit reads the pointer through XInput 2: its moves come as generic events.
+    if (xevent->type != GenericEvent || xevent->xcookie.evtype != XI_Motion || !xevent->xcookie.data || !play.fingerDown || !play.window)
+        return FALSE;
+    auto* motion = static_cast<XIDeviceEvent*>(xevent->xcookie.data);
+    GdkSurface* surface = gtk_native_get_surface(GTK_NATIVE(play.window));
+    if (!surface || !GDK_IS_X11_SURFACE(surface) || motion->event != gdk_x11_surface_get_xid(surface))
+        return FALSE;
+    double surfaceX = 0, surfaceY = 0, areaX = 0, areaY = 0;
+    gtk_native_get_surface_transform(GTK_NATIVE(play.window), &surfaceX, &surfaceY);
+    if (!gtk_widget_translate_coordinates(play.area, play.window, 0, 0, &areaX, &areaY))
+        return FALSE;
+    play.movesTakenEarly = true;
+    fingerAt(play, LiveDevice::Phase::Move, motion->event_x - surfaceX - areaX, motion->event_y - surfaceY - areaY);
+    return FALSE;
+}
+#endif
+
 }
 
 void addPlayInput(Play& play)
@@ -100,4 +131,8 @@ void addPlayInput(Play& play)
     gtk_event_controller_set_propagation_phase(keys, GTK_PHASE_CAPTURE);
     g_signal_connect(keys, "key-pressed", G_CALLBACK(keyPressed), &play);
     gtk_widget_add_controller(play.window, keys);
+#ifdef QUILLMOOR_DIRECT_PRESENT
+    if (GdkDisplay* display = gtk_widget_get_display(play.window); GDK_IS_X11_DISPLAY(display))
+        g_signal_connect(display, "xevent", G_CALLBACK(pointerMovedEarly), &play);
+#endif
 }

@@ -117,8 +117,8 @@ int main(int argc, char** argv)
     if (!arguments)
         return PlayArguments::usage(problem);
     // Measured end to end (bench/window/window-latency.sh), GTK's cairo renderer shows a finger's
-    // move on screen in a fraction of the time its GL renderer takes, in half the memory; the
-    // GL renderer waits for the display's frame besides. A renderer named by the user still wins.
+    // move on screen in a fraction of the time its GL renderer takes, in half the memory. A
+    // renderer named by the user still wins.
     g_setenv("GSK_RENDERER", "cairo", FALSE);
     if (!gtk_init_check()) {
         std::cerr << "quillmoor play needs a desktop display, and none could be opened"
