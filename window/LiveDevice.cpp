@@ -375,9 +375,12 @@ std::string LiveDevice::frontTitle() const
     for (auto& record : AppRegistry::read())
         if (record.applicationIdentifier == m_frontApp && !record.localizedName.empty())
             name = record.localizedName;
+    // The biometric lock shows Face ID unless the device has Touch ID.
     static const std::map<std::string, std::string, std::less<>> covers {
-        { "pattern", "pattern lock" }, { "biometric", "biometric lock" }, { "picture", "picture lock" }, { "cover", "lock cover" }
+        { "pattern", "pattern lock" }, { "picture", "picture lock" }, { "cover", "lock cover" }
     };
+    if (m_frontLock == "biometric")
+        return name + " \u2014 " + (m_biometry == "touchid" ? "Touch ID lock" : "Face ID lock");
     auto cover = covers.find(m_frontLock);
     return cover == covers.end() ? name : name + " \u2014 " + cover->second;
 }
