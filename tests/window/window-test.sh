@@ -162,7 +162,23 @@ host_stop_check() {
 
 # ---- running one test ----
 
+# --fresh on a folder of the user's, and on a link to a device: refused, naming the folder,
+# every file kept; on a device root it makes a new device.
+fresh_test() {
+  rm -rf "$work" && mkdir -p "$work/mine" && echo "keep me" >"$work/mine/letter.txt"
+  "$bin/quillmoor" run --keep "$work/device" "$source/tests/window/notes_pattern_setup.qms" >/dev/null || { echo "FAIL: no device"; return 1; }
+  ln -s "$work/device/notes_pattern_setup" "$work/link"
+  for root in "$work/mine" "$work/link"; do
+    xvfb-run -a -s "-screen 0 1024x900x24" env GDK_BACKEND=x11 NO_AT_BRIDGE=1 timeout 20 "$bin/quillmoor-play" --fresh --root "$root" 2>"$work/fresh.err"
+    [ $? = 1 ] && grep -q "refused.*$root" "$work/fresh.err" || { echo "FAIL: --fresh on $root was not refused by name"; cat "$work/fresh.err"; return 1; }
+  done
+  [ "$(cat "$work/mine/letter.txt")" = "keep me" ] || { echo "FAIL: --fresh touched a folder of the user's"; return 1; }
+  [ -f "$work/device/notes_pattern_setup/var/mobile/Library/Preferences/com.apple.quillmoor.plist" ] || { echo "FAIL: --fresh through a link removed the device"; return 1; }
+  echo "PASS $test"
+}
+
 case "$test" in
+  fresh_foreign) for tool in xvfb-run; do command -v "$tool" >/dev/null || exit $skip; done; fresh_test; exit $? ;;
   notes_pattern) setup=notes_pattern_setup ;;
   settings_picker) setup=settings_picker_setup ;;
   options_rows | host_kill | host_stop) setup=options_rows_setup ;;
