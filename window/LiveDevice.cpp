@@ -391,6 +391,9 @@ void LiveDevice::poll()
                 send(name, "open");
             if (name == "springboard" && !m_biometry.empty())
                 record("springboard biometry " + m_biometry);
+            // A device locked before its home screen ended is still locked.
+            if (name == "springboard" && m_locked)
+                send(name, "lock");
             changed();
         }
         // The notice stays from the moment the host ended until the new process's first
