@@ -230,6 +230,18 @@ void HostLink::handleLine(const std::string& line)
         waiting.answer(ok, ok ? std::string() : (line.size() > 5 ? line.substr(5) : std::string("failed")));
 }
 
+void HostLink::closeInput()
+{
+    if (m_writeSource) {
+        g_source_remove(m_writeSource);
+        m_writeSource = 0;
+    }
+    if (m_input >= 0) {
+        ::close(m_input);
+        m_input = -1;
+    }
+}
+
 void HostLink::check()
 {
     if (m_pid <= 0 || m_ended)
@@ -277,14 +289,7 @@ void HostLink::stop(bool kill)
         g_source_remove(m_readSource);
         m_readSource = 0;
     }
-    if (m_writeSource) {
-        g_source_remove(m_writeSource);
-        m_writeSource = 0;
-    }
-    if (m_input >= 0) {
-        ::close(m_input);
-        m_input = -1;
-    }
+    closeInput();
     if (m_output >= 0) {
         ::close(m_output);
         m_output = -1;

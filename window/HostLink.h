@@ -44,6 +44,8 @@ public:
     bool start(std::string& why);
     // Queues a line (false when the host is gone or too far behind); `answer` sees its reply.
     bool send(const std::string& line, Answer answer = {});
+    // End of input: a healthy host starts to exit (so that several end together).
+    void closeInput();
     // Ends a host that is past a deadline; called by the owner's timer.
     void check();
     bool running() const { return m_pid > 0; }

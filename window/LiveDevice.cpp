@@ -176,6 +176,9 @@ bool LiveDevice::startHost(const std::string& process, std::string& why)
 
 void LiveDevice::stopHosts()
 {
+    for (auto& [name, host] : m_hosts)
+        if (host.link)
+            host.link->closeInput();
     for (auto& [name, host] : m_hosts) {
         host.link.reset();
         dropFrame(host.frame);

@@ -87,7 +87,6 @@ void SessionRecord::markAction()
     m_lastAction = now;
 }
 
-
 void SessionRecord::line(const std::string& text)
 {
     // The pause before an action is written only when an action follows it.
