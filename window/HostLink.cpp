@@ -1,5 +1,7 @@
 #include "window/HostLink.h"
 
+#include "sim/HostProcess.h"
+
 #include <glib-unix.h>
 #include <glib.h>
 
@@ -7,24 +9,12 @@
 #include <csignal>
 #include <cstring>
 #include <fcntl.h>
-#include <spawn.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
 
-extern char** environ;
-
 namespace {
-
-std::string describeStatus(int status)
-{
-    if (WIFSIGNALED(status))
-        return "was killed by signal " + std::to_string(WTERMSIG(status)) + " (" + strsignal(WTERMSIG(status)) + ")";
-    if (WIFEXITED(status))
-        return "exited with status " + std::to_string(WEXITSTATUS(status));
-    return "ended";
-}
 
 // The log: appended to, never through a link, 0600 whatever was there before.
 int openLog(const std::filesystem::path& path)
@@ -55,56 +45,22 @@ bool HostLink::start(std::string& why)
 {
     // A host gone while we write to it must fail the write, not end the window.
     ::signal(SIGPIPE, SIG_IGN);
-    int toHost[2];
-    int fromHost[2];
-    if (::pipe2(toHost, O_CLOEXEC) != 0) {
-        why = std::string("cannot make a pipe: ") + std::strerror(errno);
-        return false;
-    }
-    if (::pipe2(fromHost, O_CLOEXEC) != 0) {
-        why = std::string("cannot make a pipe: ") + std::strerror(errno);
-        ::close(toHost[0]);
-        ::close(toHost[1]);
-        return false;
-    }
     int log = openLog(m_options.log);
     if (log < 0) {
         why = "cannot write the log " + m_options.log.string();
-        for (int fd : { toHost[0], toHost[1], fromHost[0], fromHost[1] })
-            ::close(fd);
         return false;
     }
-
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, toHost[0], STDIN_FILENO);
-    posix_spawn_file_actions_adddup2(&actions, fromHost[1], STDOUT_FILENO);
-    posix_spawn_file_actions_adddup2(&actions, log, STDERR_FILENO);
-    // The frame's descriptor is numbered 10 or above, so this never lands on a pipe above.
+    std::vector<std::pair<int, int>> handedOver { { log, STDERR_FILENO } };
+    // The frame's descriptor is numbered 10 or above, so it never lands on one of the pipes.
     if (m_options.frameMemory >= 0)
-        posix_spawn_file_actions_adddup2(&actions, m_options.frameMemory, inheritedFrame);
-
-    std::vector<std::string> words { m_options.binary.string() };
-    words.insert(words.end(), m_options.arguments.begin(), m_options.arguments.end());
-    std::vector<char*> argv;
-    for (auto& word : words)
-        argv.push_back(word.data());
-    argv.push_back(nullptr);
-    pid_t pid = -1;
-    int spawnError = ::posix_spawn(&pid, words.front().c_str(), &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    ::close(toHost[0]);
-    ::close(fromHost[1]);
+        handedOver.push_back({ m_options.frameMemory, inheritedFrame });
+    auto spawned = HostProcess::spawn(m_options.binary, m_options.arguments, handedOver, why);
     ::close(log);
-    if (spawnError != 0) {
-        ::close(toHost[1]);
-        ::close(fromHost[0]);
-        why = "cannot start " + words.front() + ": " + std::strerror(spawnError);
+    if (!spawned)
         return false;
-    }
-    m_pid = pid;
-    m_input = toHost[1];
-    m_output = fromHost[0];
+    m_pid = spawned->pid;
+    m_input = spawned->input;
+    m_output = spawned->output;
     ::fcntl(m_input, F_SETFL, ::fcntl(m_input, F_GETFL) | O_NONBLOCK);
     ::fcntl(m_output, F_SETFL, ::fcntl(m_output, F_GETFL) | O_NONBLOCK);
     m_started = std::chrono::steady_clock::now();
@@ -276,7 +232,7 @@ std::string HostLink::describeExit()
         int status = 0;
         if (::waitpid(m_pid, &status, WNOHANG) == m_pid) {
             m_pid = -1;
-            return describeStatus(status);
+            return "died: " + HostProcess::describeStatus(status);
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }

@@ -114,7 +114,7 @@ host_kill_steps() {
   sleep 0.3
   [ "$(host_pid settings)" = "$settings" ] || { echo "FAIL: the Settings host did not run on"; return 1; }
   springboard=$(new_host springboard 5 "$springboard") || { echo "FAIL: the home screen was not started again"; return 1; }
-  grep -q "springboard host was killed by signal 9.*quillmoor-springboard.log" "$work/play.err" || { echo "FAIL: the end of the home screen was not said"; cat "$work/play.err"; return 1; }
+  grep -q "springboard host died: killed by signal 9.*quillmoor-springboard.log" "$work/play.err" || { echo "FAIL: the end of the home screen was not said"; cat "$work/play.err"; return 1; }
   [ "$(host_pid settings)" = "$settings" ] || { echo "FAIL: the Settings host did not run on"; return 1; }
   key Escape
   click 57 617
