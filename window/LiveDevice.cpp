@@ -376,6 +376,10 @@ bool LiveDevice::usePictureFolder(const fs::path& folder, std::string& why)
 void LiveDevice::poll()
 {
     auto now = std::chrono::steady_clock::now();
+    // Its own timer and the window's may both call: one round per tick is enough.
+    if (now - m_lastPoll < tick / 2)
+        return;
+    m_lastPoll = now;
     for (auto& [name, host] : m_hosts) {
         if (host.link && !host.down)
             host.link->check();

@@ -152,6 +152,7 @@ private:
     std::string m_biometry;
     double m_clockOffset { 0 };
     unsigned m_timer { 0 };
+    std::chrono::steady_clock::time_point m_lastPoll;
     bool m_settingsOpened { false };
     bool m_locked { false };
 };
