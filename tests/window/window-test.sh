@@ -110,6 +110,11 @@ host_kill_steps() {
   click 318 617
   local springboard settings
   springboard=$(host_pid springboard) settings=$(host_pid settings)
+  # The frames cross in anonymous memory the host inherited, with no name anywhere.
+  for pid in "$springboard" "$settings"; do
+    readlink "/proc/$pid/fd/3" | grep -q '^/memfd:' || { echo "FAIL: host $pid draws into $(readlink "/proc/$pid/fd/3")"; return 1; }
+  done
+  ! ls -l "/proc/$play/fd" "/proc/$springboard/fd" | grep -q /dev/shm || { echo "FAIL: a frame file in /dev/shm"; return 1; }
   kill -9 "$springboard"
   sleep 0.3
   [ "$(host_pid settings)" = "$settings" ] || { echo "FAIL: the Settings host did not run on"; return 1; }
