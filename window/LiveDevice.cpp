@@ -19,7 +19,6 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr const char* settingsIdentifier = "com.apple.Preferences";
-constexpr const char* settingsDefaultsPath = "/var/mobile/Library/Preferences/com.apple.Preferences.plist";
 constexpr auto tick = std::chrono::milliseconds(100);
 // A host that ended is shown as such at least this long, and started again after a pause that
 // grows while it keeps ending soon after each start (never a loop of starts).
@@ -518,7 +517,7 @@ void LiveDevice::recordStores()
         for (auto& [app, value] : *times)
             if (auto* seconds = value.asInteger())
                 record(ControlLine::join(std::vector<std::string> { "times", "put", app, std::to_string(*seconds) }));
-    if (auto defaults = PropertyList::dictionaryWithContentsOfFile(settingsDefaultsPath))
+    if (auto defaults = PropertyList::dictionaryWithContentsOfFile(KnownDevicePaths::settingsAppDefaults))
         for (auto& [key, value] : *defaults)
             if (auto* text = value.asString())
                 record(ControlLine::join(std::vector<std::string> { "settings", "defaults", "put", key, *text }));
