@@ -158,6 +158,17 @@ double fittingScale(const Arguments& arguments)
     return std::min(1.0, available / arguments.height);
 }
 
+void sizeWindow(Play& play)
+{
+    if (!play.window || !play.device)
+        return;
+    auto& options = play.device->options();
+    int width = static_cast<int>(std::ceil(options.width * options.scale));
+    int height = static_cast<int>(std::ceil(options.height * options.scale));
+    gtk_widget_set_size_request(play.area, width, height);
+    gtk_window_set_default_size(GTK_WINDOW(play.window), width, height);
+}
+
 void startDevice(Play& play)
 {
     play.device.reset();
@@ -180,12 +191,7 @@ void startDevice(Play& play)
         g_application_quit(G_APPLICATION(play.application));
         return;
     }
-    if (play.window) {
-        int width = static_cast<int>(std::ceil(options.width * options.scale));
-        int height = static_cast<int>(std::ceil(options.height * options.scale));
-        gtk_widget_set_size_request(play.area, width, height);
-        gtk_window_set_default_size(GTK_WINDOW(play.window), width, height);
-    }
+    sizeWindow(play);
 }
 
 void drawLockedScreen(cairo_t* cr, double width, double height)
@@ -211,6 +217,45 @@ void drawLockedScreen(cairo_t* cr, double width, double height)
     g_object_unref(layout);
 }
 
+// A host that ended is said over the phone, dimmed, until its new process shows a frame.
+void drawNotice(cairo_t* cr, const Play& play)
+{
+    std::string notice = play.device->notice();
+    if (notice.empty())
+        return;
+    auto& options = play.device->options();
+    double width = options.width * play.viewScale, height = options.height * play.viewScale;
+    cairo_translate(cr, play.originX, play.originY);
+    cairo_set_source_rgba(cr, 0, 0, 0, 0.45);
+    cairo_rectangle(cr, 0, 0, width, height);
+    cairo_fill(cr);
+    PangoLayout* layout = pango_cairo_create_layout(cr);
+    PangoFontDescription* description = pango_font_description_from_string("Sans 13");
+    pango_layout_set_font_description(layout, description);
+    pango_font_description_free(description);
+    pango_layout_set_width(layout, static_cast<int>((width - 32) * PANGO_SCALE));
+    pango_layout_set_spacing(layout, 4 * PANGO_SCALE);
+    pango_layout_set_wrap(layout, PANGO_WRAP_WORD_CHAR);
+    pango_layout_set_alignment(layout, PANGO_ALIGN_CENTER);
+    pango_layout_set_text(layout, notice.c_str(), -1);
+    int w, h;
+    pango_layout_get_pixel_size(layout, &w, &h);
+    // A dark panel under the text, readable over a white page as over a dark one.
+    double top = (height - h) / 2;
+    cairo_set_source_rgba(cr, 0.1, 0.1, 0.12, 0.92);
+    cairo_new_sub_path(cr);
+    cairo_arc(cr, width - 20, top - 4, 12, -M_PI / 2, 0);
+    cairo_arc(cr, width - 20, top + h + 4, 12, 0, M_PI / 2);
+    cairo_arc(cr, 20, top + h + 4, 12, M_PI / 2, M_PI);
+    cairo_arc(cr, 20, top - 4, 12, M_PI, 3 * M_PI / 2);
+    cairo_close_path(cr);
+    cairo_fill(cr);
+    cairo_set_source_rgb(cr, 1, 1, 1);
+    cairo_move_to(cr, 16, top);
+    pango_cairo_show_layout(cr, layout);
+    g_object_unref(layout);
+}
+
 void draw(GtkDrawingArea*, cairo_t* cr, int width, int height, gpointer data)
 {
     auto& play = *static_cast<Play*>(data);
@@ -222,6 +267,7 @@ void draw(GtkDrawingArea*, cairo_t* cr, int width, int height, gpointer data)
     play.viewScale = std::min(width / options.width, height / options.height);
     play.originX = (width - options.width * play.viewScale) / 2;
     play.originY = (height - options.height * play.viewScale) / 2;
+    cairo_save(cr);
     cairo_translate(cr, play.originX, play.originY);
     // Where the screen is in the window, for tests that click on it with real X events.
     if (play.arguments.verbose && !play.placeReported) {
@@ -241,8 +287,11 @@ void draw(GtkDrawingArea*, cairo_t* cr, int width, int height, gpointer data)
         return;
     }
     auto frame = play.device->frontFrame();
-    if (!frame.pixels)
+    if (!frame.pixels) {
+        cairo_restore(cr);
+        drawNotice(cr, play);
         return;
+    }
     cairo_surface_t* surface = cairo_image_surface_create_for_data(const_cast<unsigned char*>(frame.pixels), CAIRO_FORMAT_ARGB32,
         frame.width, frame.height, frame.width * 4);
     double factor = play.viewScale * options.width / frame.width;
@@ -251,6 +300,8 @@ void draw(GtkDrawingArea*, cairo_t* cr, int width, int height, gpointer data)
     cairo_pattern_set_filter(cairo_get_source(cr), std::abs(factor - 1) < 0.01 ? CAIRO_FILTER_NEAREST : CAIRO_FILTER_GOOD);
     cairo_paint(cr);
     cairo_surface_destroy(surface);
+    cairo_restore(cr);
+    drawNotice(cr, play);
 }
 
 void fingerAt(Play& play, LiveDevice::Phase phase, double x, double y)
@@ -378,8 +429,12 @@ void addActions(Play& play)
     addAction(
         play, "size", text, +[](GSimpleAction*, GVariant* value, gpointer data) {
             auto& p = playOf(data);
-            if (parseSize(g_variant_get_string(value, nullptr), p.arguments.width, p.arguments.height))
-                startDevice(p);
+            if (!p.device || !parseSize(g_variant_get_string(value, nullptr), p.arguments.width, p.arguments.height))
+                return;
+            std::string why;
+            if (!p.device->resize(p.arguments.width, p.arguments.height, fittingScale(p.arguments), why))
+                std::cerr << "quillmoor play: " << why << "\n";
+            sizeWindow(p);
         });
     addAction(
         play, "pictures", nullptr, +[](GSimpleAction*, GVariant*, gpointer data) { choosePictureFolder(playOf(data)); });
@@ -495,8 +550,11 @@ int main(int argc, char** argv)
     Play play;
     play.arguments = *arguments;
     if (play.arguments.fresh) {
-        std::error_code error;
-        fs::remove_all(play.arguments.root ? *play.arguments.root : defaultRoot(), error);
+        std::string why;
+        if (!DeviceInstall::removeDevice(play.arguments.root ? *play.arguments.root : defaultRoot(), why)) {
+            std::cerr << "quillmoor play: --fresh refused: " << why << "\n";
+            return 1;
+        }
     }
     play.application = gtk_application_new("org.quillmoor.Play", G_APPLICATION_NON_UNIQUE);
     g_signal_connect(play.application, "activate", G_CALLBACK(activate), &play);
