@@ -45,6 +45,7 @@ void BM_TouchToFrame(benchmark::State& state)
         device.touch(LiveDevice::Phase::Down, notesX, notesY);
         device.touch(LiveDevice::Phase::Up, notesX, notesY);
         device.touch(LiveDevice::Phase::Down, dotX[0], dotY[0]);
+        device.settle();
         // The finger goes round the grid's border and back, a few points per move.
         std::vector<std::pair<double, double>> path;
         const int corners[][2] { { 0, 0 }, { 2, 0 }, { 2, 2 }, { 0, 2 }, { 0, 0 } };
@@ -59,6 +60,7 @@ void BM_TouchToFrame(benchmark::State& state)
             auto [x, y] = path[next++ % path.size()];
             auto start = std::chrono::steady_clock::now();
             device.touch(LiveDevice::Phase::Move, x, y);
+            device.settle();
             latencies.push_back(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
         }
         device.touch(LiveDevice::Phase::Up, dotX[0], dotY[0]);

@@ -3,6 +3,14 @@
 #include "platform/foundation/FileSystem.h"
 #include "sim/AppRegistry.h"
 
+#include <cerrno>
+#include <cstring>
+#include <dirent.h>
+#include <fcntl.h>
+#include <string_view>
+#include <sys/stat.h>
+#include <unistd.h>
+
 namespace fs = std::filesystem;
 
 namespace DeviceInstall {
@@ -69,6 +77,9 @@ Result install(const fs::path& root, const fs::path& prefix)
 {
     Result result;
     std::error_code error;
+    // Only a folder made here, or found empty, is marked as a device: a folder of the user's
+    // that already held files never becomes removable as one.
+    bool newFolder = !fs::exists(root, error) || fs::is_empty(root, error);
     fs::create_directories(root, error);
     if (error || !fs::is_directory(root, error)) {
         result.ok = false;
@@ -83,6 +94,14 @@ Result install(const fs::path& root, const fs::path& prefix)
 
     for (auto* folder : deviceFolders)
         fs::create_directories(root / folder, error);
+    if (newFolder) {
+        int marker = ::open((root / markerName).c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
+        if (marker >= 0) {
+            static const char text[] = "A Quillmoor device root: quillmoor play --fresh may remove this folder.\n";
+            [[maybe_unused]] auto written = ::write(marker, text, sizeof text - 1);
+            ::close(marker);
+        }
+    }
 
     DeviceRoot::setPath(fs::absolute(root).string());
     if (!AppRegistry::write(AppRegistry::sample())) {
@@ -90,6 +109,62 @@ Result install(const fs::path& root, const fs::path& prefix)
         result.error = "cannot write the application registry";
     }
     return result;
+}
+
+namespace {
+
+// Empties the folder open at `folder`, entry by entry, opening subfolders without following a
+// link (a link is removed as itself). False on the first entry that cannot be removed.
+bool emptyFolder(int folder)
+{
+    DIR* listing = ::fdopendir(folder);
+    if (!listing) {
+        ::close(folder);
+        return false;
+    }
+    bool ok = true;
+    while (dirent* entry = ::readdir(listing)) {
+        std::string_view name = entry->d_name;
+        if (name == "." || name == "..")
+            continue;
+        if (::unlinkat(::dirfd(listing), entry->d_name, 0) == 0)
+            continue;
+        if (errno != EISDIR && errno != EPERM) {
+            ok = false;
+            continue;
+        }
+        int child = ::openat(::dirfd(listing), entry->d_name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        if (child < 0 || !emptyFolder(child) || ::unlinkat(::dirfd(listing), entry->d_name, AT_REMOVEDIR) != 0)
+            ok = false;
+    }
+    ::closedir(listing);
+    return ok;
+}
+
+}
+
+bool removeDevice(const fs::path& root, std::string& why)
+{
+    struct stat info { };
+    if (::lstat(root.c_str(), &info) != 0)
+        return errno == ENOENT ? true : (why = "cannot look at " + root.string() + ": " + std::strerror(errno), false);
+    if (S_ISLNK(info.st_mode) || !S_ISDIR(info.st_mode)) {
+        why = root.string() + " is not a folder of its own (a link or a file): it is left as it is";
+        return false;
+    }
+    int folder = ::open(root.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    struct stat marker { };
+    if (folder < 0 || ::fstatat(folder, markerName, &marker, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(marker.st_mode)) {
+        if (folder >= 0)
+            ::close(folder);
+        why = root.string() + " does not hold a Quillmoor device (it has no " + markerName + " file): it is left as it is";
+        return false;
+    }
+    if (!emptyFolder(folder) || ::rmdir(root.c_str()) != 0) {
+        why = "cannot remove all of " + root.string();
+        return false;
+    }
+    return true;
 }
 
 }

@@ -17,8 +17,17 @@ struct Result {
     std::string error;
 };
 
+// The file a device root carries from the moment it is laid out in a new or empty folder: the
+// proof that removing the folder removes a device and nothing of the user's.
+inline constexpr const char* markerName = ".quillmoor-device";
+
 // `prefix` is the folder that holds bin/, lib/ and share/: the build folder, or /usr installed.
 Result install(const std::filesystem::path& root, const std::filesystem::path& prefix);
+
+// Removes a device root and what it holds, only if it carries the marker and is a folder of
+// its own (not a link); links inside are removed, never followed. False with a reason naming
+// the folder otherwise (a folder that is not there is fine: nothing to remove).
+bool removeDevice(const std::filesystem::path& root, std::string& why);
 
 // The folder of the running executable, and the prefix above it; the hosts, the payload and the
 // examples are found from there, the same way in a build folder and in an installed package.

@@ -15,6 +15,8 @@ constexpr Group groups[] {
         "  device WxH                         screen size of both hosts (before the first host line)\n"
         "  statusbar hidden [insets T,L,B,R]  no status bar (before the first host line)\n"
         "  clock set|advance SECONDS          the virtual clock of both hosts; due timers fire\n"
+        "  restart springboard|settings       that host ends; the next line for it starts a new one\n"
+        "  resize WxH                         both hosts end; later ones start at that screen size\n"
         "  store put|delete|drop|raw|expect|expect-only|expect-missing ...   the settings store file\n"
         "  times put|drop|expect ...          the unlock-time store\n"
         "  notify post                        the change notification, posted from outside\n"
@@ -39,7 +41,7 @@ constexpr Group groups[] {
         "  settings search \"TEXT\" | search-text \"TEXT\" | search-cancel\n"
         "  settings photo LOCALFILE | photo-cancel   the image picker\n"
         "  settings expect screen|alert|no-alert|actions|toast|switch|field|header|rows|row-count|text|no-text|presented|url|album|frame ...\n"
-        "  settings defaults expect KEY \"VALUE\"|absent   the Settings app's own user defaults\n"
+        "  settings defaults put|expect KEY \"VALUE\"|absent   the Settings app's own user defaults\n"
         "  settings dump                      the front screen's view tree\n" },
     { "Either host, as the device window drives it (springboard ... or settings ...)",
         "  touch down|move|up|cancel X,Y      one finger, event by event\n"

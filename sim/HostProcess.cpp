@@ -15,9 +15,7 @@
 
 extern char** environ;
 
-namespace {
-
-std::string describeStatus(int status)
+std::string HostProcess::describeStatus(int status)
 {
     if (WIFSIGNALED(status))
         return "killed by signal " + std::to_string(WTERMSIG(status)) + " (" + strsignal(WTERMSIG(status)) + ")";
@@ -26,38 +24,29 @@ std::string describeStatus(int status)
     return "ended";
 }
 
-}
-
-std::unique_ptr<HostProcess> HostProcess::start(std::string name, const std::filesystem::path& binary,
-    const std::vector<std::string>& arguments, OutputHandler output, std::string& whyNot, std::chrono::milliseconds timeout)
+std::optional<HostProcess::Spawned> HostProcess::spawn(const std::filesystem::path& binary, const std::vector<std::string>& arguments,
+    const std::vector<std::pair<int, int>>& handedOver, std::string& why)
 {
-    // A host that dies while we write to it must fail the file, not end the driver.
-    ::signal(SIGPIPE, SIG_IGN);
-
-    std::error_code error;
-    if (!std::filesystem::is_regular_file(binary, error)) {
-        whyNot = "no " + name + " host: " + binary.string() + " is not built";
-        return nullptr;
-    }
-
     // Close-on-exec everywhere, so that one host never holds the other's pipes open.
     int toHost[2];
     int fromHost[2];
     if (::pipe2(toHost, O_CLOEXEC) != 0) {
-        whyNot = std::string("cannot make a pipe: ") + std::strerror(errno);
-        return nullptr;
+        why = std::string("cannot make a pipe: ") + std::strerror(errno);
+        return std::nullopt;
     }
     if (::pipe2(fromHost, O_CLOEXEC) != 0) {
-        whyNot = std::string("cannot make a pipe: ") + std::strerror(errno);
+        why = std::string("cannot make a pipe: ") + std::strerror(errno);
         ::close(toHost[0]);
         ::close(toHost[1]);
-        return nullptr;
+        return std::nullopt;
     }
 
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_adddup2(&actions, toHost[0], STDIN_FILENO);
     posix_spawn_file_actions_adddup2(&actions, fromHost[1], STDOUT_FILENO);
+    for (auto [from, to] : handedOver)
+        posix_spawn_file_actions_adddup2(&actions, from, to);
 
     std::vector<std::string> argvStrings { binary.string() };
     argvStrings.insert(argvStrings.end(), arguments.begin(), arguments.end());
@@ -74,11 +63,28 @@ std::unique_ptr<HostProcess> HostProcess::start(std::string name, const std::fil
     if (spawnError != 0) {
         ::close(toHost[1]);
         ::close(fromHost[0]);
-        whyNot = "cannot start " + binary.string() + ": " + std::strerror(spawnError);
+        why = "cannot start " + binary.string() + ": " + std::strerror(spawnError);
+        return std::nullopt;
+    }
+    return Spawned { pid, toHost[1], fromHost[0] };
+}
+
+std::unique_ptr<HostProcess> HostProcess::start(std::string name, const std::filesystem::path& binary,
+    const std::vector<std::string>& arguments, OutputHandler output, std::string& whyNot, std::chrono::milliseconds timeout)
+{
+    // A host that dies while we write to it must fail the file, not end the driver.
+    ::signal(SIGPIPE, SIG_IGN);
+
+    std::error_code error;
+    if (!std::filesystem::is_regular_file(binary, error)) {
+        whyNot = "no " + name + " host: " + binary.string() + " is not built";
         return nullptr;
     }
 
-    std::unique_ptr<HostProcess> host(new HostProcess(std::move(name), pid, toHost[1], fromHost[0], std::move(output), timeout));
+    auto spawned = spawn(binary, arguments, {}, whyNot);
+    if (!spawned)
+        return nullptr;
+    std::unique_ptr<HostProcess> host(new HostProcess(std::move(name), spawned->pid, spawned->input, spawned->output, std::move(output), timeout));
     auto deadline = std::chrono::steady_clock::now() + timeout;
     for (;;) {
         std::string line;

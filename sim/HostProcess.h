@@ -8,6 +8,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <sys/types.h>
 #include <vector>
 
@@ -44,6 +45,21 @@ public:
 
     // EOF on stdin asks the host to exit; one that does not is killed.
     void terminate();
+
+    struct Spawned {
+        pid_t pid { -1 };
+        // This process's ends of the host's stdin and stdout (close-on-exec).
+        int input { -1 };
+        int output { -1 };
+    };
+    // Starts a host process whose stdin and stdout are pipes to this one; each (from, to) of
+    // `handedOver` is the host's descriptor `to` (its stderr, a frame's memory). Waits for
+    // nothing. nullopt with a reason when it cannot be started.
+    static std::optional<Spawned> spawn(const std::filesystem::path& binary, const std::vector<std::string>& arguments,
+        const std::vector<std::pair<int, int>>& handedOver, std::string& why);
+
+    // How a process ended, from its wait status ("killed by signal 9 (Killed)").
+    static std::string describeStatus(int status);
 
 private:
     HostProcess(std::string name, pid_t, int input, int output, OutputHandler, std::chrono::milliseconds timeout);

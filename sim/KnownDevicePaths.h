@@ -12,6 +12,8 @@ inline constexpr const char* photoAlbum = "/var/mobile/Media/DCIM/100APPLE";
 
 inline constexpr const char* settingsStore = "/var/mobile/Library/Preferences/com.apple.quillmoor.plist";
 inline constexpr const char* unlockTimeStore = "/var/mobile/Library/Preferences/com.apple.QuillmoorTime.plist";
+// The Settings app's own defaults (its password among them).
+inline constexpr const char* settingsAppDefaults = "/var/mobile/Library/Preferences/com.apple.Preferences.plist";
 inline constexpr const char* pictureFolder = "/var/mobile/Library/Preferences/Quillmoor";
 inline constexpr const char* backgroundPicture = "/var/mobile/Library/Preferences/Quillmoor/customCircleLockBg.png";
 

@@ -79,6 +79,8 @@ LineResult Session::execute(std::string_view line)
         { "device", &Session::device },
         { "statusbar", &Session::statusbar },
         { "clock", &Session::clockLine },
+        { "restart", &Session::restart },
+        { "resize", &Session::resize },
         { "store", &Session::store },
         { "times", &Session::times },
         { "notify", &Session::notify },
@@ -228,5 +230,29 @@ LineResult Session::clockLine(Arguments arguments)
         if (!reply.ok)
             return LineResult::fail(reply.failure);
     }
+    return LineResult::pass();
+}
+
+LineResult Session::restart(Arguments arguments)
+{
+    if (arguments.size() != 1 || !isHostProcess(arguments[0]))
+        return LineResult::fail("restart takes a process: springboard or settings");
+    // As the device window does when a host ends: the next line for it starts a new one.
+    if (auto found = m_hosts.find(arguments[0]); found != m_hosts.end()) {
+        found->second->terminate();
+        m_hosts.erase(found);
+    }
+    return LineResult::pass();
+}
+
+LineResult Session::resize(Arguments arguments)
+{
+    auto size = arguments.size() == 1 ? ControlLine::size(arguments[0]) : std::nullopt;
+    if (!size)
+        return LineResult::fail("resize takes a screen size WxH in points");
+    // Both hosts end; the next lines start them at the new size, on the same device and clock.
+    endHosts();
+    m_screenWidth = size->first;
+    m_screenHeight = size->second;
     return LineResult::pass();
 }

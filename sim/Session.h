@@ -87,6 +87,8 @@ private:
     LineResult device(Arguments);
     LineResult statusbar(Arguments);
     LineResult clockLine(Arguments);
+    LineResult restart(Arguments);
+    LineResult resize(Arguments);
 
     // Driver lines that act on the device's files (DeviceLines.cpp).
     LineResult store(Arguments);

@@ -94,15 +94,16 @@ std::filesystem::path screenPath()
 void saveScreen(Play& play)
 {
     auto path = screenPath();
-    std::string why;
-    if (!play.device->saveScreen(path, why)) {
-        std::cerr << "quillmoor play: the screen could not be saved: " << why << "\n";
-        play.showNotice("The screen could not be saved");
-        return;
-    }
-    std::cout << "screen saved to " << path.string() << "\n"
-              << std::flush;
-    play.showNotice("Saved to " + path.string());
+    play.device->saveScreen(path, [&play, path](bool ok, const std::string& why) {
+        if (!ok) {
+            std::cerr << "quillmoor play: the screen could not be saved: " << why << "\n";
+            play.showNotice("The screen could not be saved");
+            return;
+        }
+        std::cout << "screen saved to " << path.string() << "\n"
+                  << std::flush;
+        play.showNotice("Saved to " + path.string());
+    });
 }
 
 // The clipboard's text typed into the field that has the keyboard, as a paste does on a device.
@@ -153,8 +154,13 @@ void addDeviceActions(Play& play)
     addAction(
         play, "size", text, +[](GSimpleAction*, GVariant* value, gpointer data) {
             auto& p = Play::of(data);
-            if (PlayArguments::parseSize(g_variant_get_string(value, nullptr), p.arguments.width, p.arguments.height))
-                p.startDevice();
+            if (!p.device || !PlayArguments::parseSize(g_variant_get_string(value, nullptr), p.arguments.width, p.arguments.height))
+                return;
+            std::string why;
+            if (!p.device->resize(p.arguments.width, p.arguments.height, p.fittingScale(), why))
+                std::cerr << "quillmoor play: " << why << "\n";
+            p.sizeWindow();
+            p.showState();
         },
         "");
     addAction(

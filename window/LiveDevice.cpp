@@ -2,13 +2,15 @@
 
 #include "hosts/common/ControlLine.h"
 #include "platform/foundation/PropertyList.h"
+#include "platform/render/SharedFrame.h"
 #include "sim/AppRegistry.h"
 #include "sim/DeviceInstall.h"
+#include "window/DeviceTexts.h"
+
+#include <glib.h>
 
 #include <algorithm>
 #include <cmath>
-#include <fcntl.h>
-#include <fstream>
 #include <iostream>
 #include <sys/mman.h>
 #include <unistd.h>
@@ -18,11 +20,17 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr const char* settingsIdentifier = "com.apple.Preferences";
-// Pauses shorter than this are not written to a recording: replay needs the time only where a
-// timer could fire (a long press, an error that clears, the memory-unlock time).
-constexpr double recordedPause = 0.25;
+constexpr auto tick = std::chrono::milliseconds(100);
+// A host that ended is shown as such at least this long, and started again after a pause that
+// grows while it keeps ending soon after each start (never a loop of starts).
+constexpr auto noticeAtLeast = std::chrono::milliseconds(1500);
+constexpr auto firstBackoff = std::chrono::milliseconds(300);
+constexpr auto longestBackoff = std::chrono::milliseconds(8000);
+constexpr auto healthyRun = std::chrono::seconds(10);
 
 std::string point(double x, double y) { return ControlLine::format(std::round(x * 10) / 10) + "," + ControlLine::format(std::round(y * 10) / 10); }
+
+std::string sizeText(double width, double height) { return ControlLine::format(width) + "x" + ControlLine::format(height); }
 
 bool isPicture(const fs::path& path)
 {
@@ -36,120 +44,211 @@ bool isPicture(const fs::path& path)
 
 LiveDevice::LiveDevice(Options options)
     : m_options(std::move(options))
-    , m_lastAction(std::chrono::steady_clock::now())
 {
 }
 
 LiveDevice::~LiveDevice()
 {
-    if (m_session)
-        m_session->endHosts();
-    for (auto& [name, buffer] : m_buffers) {
-        if (buffer.memory)
-            ::munmap(buffer.memory, buffer.length);
-        ::unlink(buffer.path.c_str());
-    }
-    writeRecord();
+    if (m_timer)
+        g_source_remove(m_timer);
+    stopHosts();
 }
 
 bool LiveDevice::start(std::string& why)
 {
-    std::error_code error;
-    bool fresh = !fs::exists(m_options.root / "var/mobile/Library/Caches", error);
     // Every start lays the deliverables and pictures down again (a rebuilt library takes
     // effect); what the person changed (settings, unlock times, album) is left as it is.
+    std::error_code error;
+    bool fresh = !fs::exists(m_options.root / "var/mobile/Library/Caches", error);
     auto installed = DeviceInstall::install(m_options.root, DeviceInstall::executablePrefix());
     if (!installed.ok) {
         why = installed.error;
         return false;
     }
+    m_options.root = fs::absolute(m_options.root);
+    if (m_options.record) {
+        m_record = SessionRecord::open(*m_options.record, why);
+        if (!m_record)
+            return false;
+    }
+    // The driver's own lines (the photo library) and the device paths this process reads.
     m_session = std::make_unique<Session>(Session::Options {
-        .deviceRoot = fs::absolute(m_options.root),
+        .deviceRoot = m_options.root,
         .localFolder = fs::current_path(),
         .outFolder = fs::current_path(),
         .hostFolder = m_options.hostFolder,
-        .output = [this](const std::string& line) { onHostOutput(line); },
+        .output = {},
         .wallClock = true,
     });
-    std::string size = ControlLine::format(m_options.width) + "x" + ControlLine::format(m_options.height);
-    if (!m_session->execute("device " + size).passed) {
-        why = "bad device size " + size;
-        return false;
-    }
-    recordLine("device " + size);
+    record("device " + sizeText(m_options.width, m_options.height));
     recordStores();
     if (fresh && !m_options.pictures.empty()) {
         std::string ignored;
         usePictureFolder(m_options.pictures, ignored);
     }
-    if (!attachFrame("springboard")) {
-        why = m_problem;
+    if (!startHost("springboard", why))
         return false;
-    }
-    // The person answers the system's prompts here, in the window.
-    send("springboard", "biometry prompt", false);
-    if (m_options.biometry != "none" && send("springboard", "biometry " + m_options.biometry, false))
-        m_biometry = m_options.biometry;
-    if (m_options.clockOffset > 0 && send("springboard", "clock advance " + ControlLine::format(m_options.clockOffset), false))
-        m_clockOffset = m_options.clockOffset;
+    m_timer = g_timeout_add(static_cast<guint>(tick.count()), onTimer, this);
     return true;
 }
 
-bool LiveDevice::attachFrame(const std::string& process)
+bool LiveDevice::resize(double width, double height, double scale, std::string& why)
+{
+    markAction();
+    stopHosts();
+    m_options.width = width;
+    m_options.height = height;
+    m_options.scale = scale;
+    m_front = "springboard";
+    m_settingsOpened = false;
+    record("resize " + sizeText(width, height));
+    bool started = startHost("springboard", why);
+    changed();
+    return started;
+}
+
+int LiveDevice::onTimer(void* self)
+{
+    static_cast<LiveDevice*>(self)->poll();
+    return G_SOURCE_CONTINUE;
+}
+
+bool LiveDevice::makeFrame(FrameMemory& frame, std::string& why)
 {
     int width = static_cast<int>(std::ceil(m_options.width * m_options.scale));
     int height = static_cast<int>(std::ceil(m_options.height * m_options.scale));
-    SharedBuffer buffer;
-    buffer.path = "/dev/shm/quillmoor-" + std::to_string(::getpid()) + "-" + process;
-    buffer.width = width;
-    buffer.height = height;
-    buffer.length = static_cast<size_t>(width) * height * 4 * 2;
-    int fd = ::open(buffer.path.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-    if (fd < 0 || ::ftruncate(fd, static_cast<off_t>(buffer.length)) != 0) {
-        if (fd >= 0)
-            ::close(fd);
-        m_problem = "cannot make the frame file " + buffer.path;
+    if (frame.fd >= 0 && frame.width == width && frame.height == height)
+        return true;
+    dropFrame(frame);
+    int fd = SharedFrame::makeMemory(width, height, why);
+    if (fd < 0)
         return false;
-    }
-    void* memory = ::mmap(nullptr, buffer.length, PROT_READ, MAP_SHARED, fd, 0);
-    ::close(fd);
+    size_t length = SharedFrame::bytesNeeded(width, height);
+    void* memory = ::mmap(nullptr, length, PROT_READ, MAP_SHARED, fd, 0);
     if (memory == MAP_FAILED) {
-        ::unlink(buffer.path.c_str());
-        m_problem = "cannot map " + buffer.path;
+        ::close(fd);
+        why = "cannot map the frame memory";
         return false;
     }
-    buffer.memory = static_cast<unsigned char*>(memory);
-    m_buffers[process] = buffer;
-    return send(process, ControlLine::join(std::vector<std::string> { "frame", "attach", buffer.path, ControlLine::format(m_options.scale) }), false);
+    frame = { fd, static_cast<const unsigned char*>(memory), length, width, height, -1 };
+    return true;
 }
 
-void LiveDevice::onHostOutput(const std::string& line)
+void LiveDevice::dropFrame(FrameMemory& frame)
 {
-    auto parsed = ControlLine::split(line.rfind("| ", 0) == 0 ? std::string_view(line).substr(2) : std::string_view(line));
+    if (frame.memory)
+        ::munmap(const_cast<unsigned char*>(frame.memory), frame.length);
+    if (frame.fd >= 0)
+        ::close(frame.fd);
+    frame = {};
+}
+
+bool LiveDevice::startHost(const std::string& process, std::string& why)
+{
+    auto& host = m_hosts[process];
+    if (!makeFrame(host.frame, why))
+        return false;
+    host.frame.shown = -1;
+    HostLink::Options options;
+    options.name = process;
+    options.binary = m_options.hostFolder / ("quillmoor-" + process);
+    options.arguments = { "--root", m_options.root.string(), "--clock", "wall", "--screen", sizeText(m_options.width, m_options.height) };
+    options.frameMemory = host.frame.fd;
+    options.log = hostLog(process);
+    options.answerDeadline = m_options.answerDeadline;
+    host.link = std::make_unique<HostLink>(options);
+    host.link->output = [this, process](const std::string& line) { onHostOutput(process, line); };
+    host.link->ended = [this, process](const std::string& reason) { hostEnded(process, reason); };
+    if (!host.link->start(why)) {
+        host.link.reset();
+        return false;
+    }
+    host.startedAt = std::chrono::steady_clock::now();
+    host.framedSinceStart = false;
+    send(process, "frame attach " + std::to_string(HostLink::inheritedFrame) + " " + ControlLine::format(m_options.scale), false);
+    // What the person set on the device outlives its processes.
+    if (m_clockOffset != 0)
+        send(process, "clock advance " + ControlLine::format(m_clockOffset), false);
+    if (process == "springboard" && !m_biometry.empty())
+        send(process, "biometry " + m_biometry, false);
+    // The person answers the system's prompts here, in the window; one that was up is gone
+    // with the process that asked.
+    if (process == "springboard") {
+        send(process, "biometry prompt", false);
+        dropPrompt();
+        m_frontApp.clear();
+    }
+    return true;
+}
+
+void LiveDevice::stopHosts()
+{
+    for (auto& [name, host] : m_hosts)
+        if (host.link)
+            host.link->closeInput();
+    for (auto& [name, host] : m_hosts) {
+        host.link.reset();
+        dropFrame(host.frame);
+    }
+    m_hosts.clear();
+}
+
+void LiveDevice::hostEnded(const std::string& process, const std::string& why)
+{
+    auto& host = m_hosts[process];
+    auto now = std::chrono::steady_clock::now();
+    std::cerr << "quillmoor play: " << why << "; starting it again (its log: " << hostLog(process).string() << ")\n";
+    m_problem = why;
+    host.down = true;
+    host.downSince = now;
+    // Ended soon after it started: wait longer each time before the next start.
+    host.backoff = now - host.startedAt < healthyRun ? std::clamp(host.backoff * 2, firstBackoff, longestBackoff) : firstBackoff;
+    host.restartAt = now + host.backoff;
+    // The link is dropped at the next tick, not from inside its own callback.
+    changed();
+}
+
+void LiveDevice::onHostOutput(const std::string& process, const std::string& line)
+{
+    auto parsed = ControlLine::split(line);
     if (!parsed.ok() || parsed.words.empty())
         return;
     auto& words = parsed.words;
+    auto found = m_hosts.find(process);
+    if (found == m_hosts.end())
+        return;
     if (words[0] == "frame" && words.size() >= 2) {
         auto index = ControlLine::integer(words[1]);
-        auto found = m_buffers.find(m_sending);
-        if (index && *index >= 0 && *index < 2 && found != m_buffers.end())
-            found->second.shown = static_cast<int>(*index);
-        if (m_sending == m_front && frameChanged)
-            frameChanged();
+        if (index && *index >= 0 && *index < SharedFrame::bufferCount)
+            found->second.frame.shown = static_cast<int>(*index);
+        found->second.framedSinceStart = true;
+        if (process == m_front)
+            changed();
         return;
     }
-    if (words[0] == "launch" && words.size() == 2)
-        m_launches.push_back(words[1]);
-    if (words[0] == "front" && words.size() == 2)
+    // The home screen asks for the Settings app; the window is the system that starts it.
+    if (process == "springboard" && words[0] == "launch" && words.size() == 2 && words[1] == settingsIdentifier)
+        openSettings();
+    if (process == "springboard" && words[0] == "front" && words.size() == 2)
         m_frontApp = words[1] == "none" ? std::string() : words[1];
-    if (words[0] == "prompt" && words.size() == 3)
+    if (process == "springboard" && words[0] == "prompt" && words.size() == 3) {
         m_prompt = Prompt { words[1], words[2] };
+        stateChange();
+    }
 }
 
-void LiveDevice::changed()
+void LiveDevice::stateChange()
 {
     if (stateChanged)
         stateChanged();
+}
+
+void LiveDevice::dropPrompt()
+{
+    if (m_promptPlace && m_record)
+        m_record->fill(*m_promptPlace, "");
+    m_promptPlace.reset();
+    m_prompt.reset();
 }
 
 void LiveDevice::afterAction()
@@ -160,15 +259,15 @@ void LiveDevice::afterAction()
         answerPrompt(outcome);
         return;
     }
-    m_frontLock = "none";
-    if (m_session && !m_frontApp.empty()) {
-        m_sending = "springboard";
-        auto result = m_session->execute("springboard expect lock none");
-        m_sending.clear();
-        if (!result.passed && result.seen.rfind("lock ", 0) == 0)
-            m_frontLock = result.seen.substr(5);
+    if (m_frontApp.empty()) {
+        m_frontLock = "none";
+        stateChange();
+        return;
     }
-    changed();
+    send("springboard", "expect lock none", false, [this](bool ok, const std::string& seen) {
+        m_frontLock = !ok && seen.rfind("lock ", 0) == 0 ? seen.substr(5) : "none";
+        stateChange();
+    });
 }
 
 void LiveDevice::answerPrompt(const std::string& outcome)
@@ -176,33 +275,61 @@ void LiveDevice::answerPrompt(const std::string& outcome)
     if (!m_prompt)
         return;
     m_prompt.reset();
-    // A replay has no person to ask: the outcome is queued before the touch that asked.
-    if (m_options.record) {
-        auto touch = std::find_if(m_record.rbegin(), m_record.rend(), [](auto& line) { return line.rfind("springboard touch down ", 0) == 0; });
-        m_record.insert(touch == m_record.rend() ? m_record.end() : std::prev(touch.base()), "springboard biometry next " + outcome);
-    }
-    send("springboard", "biometry next " + outcome, false);
-    recordState();
-    afterAction();
+    if (m_promptPlace && m_record)
+        m_record->fill(*m_promptPlace, "springboard biometry next " + outcome);
+    m_promptPlace.reset();
+    send("springboard", "biometry next " + outcome, false, [this](bool, const std::string&) {
+        recordState();
+        afterAction();
+    });
+    stateChange();
 }
 
-bool LiveDevice::send(const std::string& process, const std::string& line, bool recorded)
+void LiveDevice::openSettings()
 {
-    if (!m_session)
+    auto& host = m_hosts["settings"];
+    if (!host.link && !host.down) {
+        std::string why;
+        if (!startHost("settings", why)) {
+            m_problem = why;
+            std::cerr << "quillmoor play: " << why << "\n";
+            return;
+        }
+    }
+    if (!m_settingsOpened)
+        m_settingsOpened = send("settings", "open");
+    bringToFront("settings");
+}
+
+bool LiveDevice::send(const std::string& process, const std::string& line, bool recorded, HostLink::Answer answer)
+{
+    auto found = m_hosts.find(process);
+    if (found == m_hosts.end() || !found->second.link || found->second.down)
         return false;
     if (recorded)
-        recordLine(process + " " + line);
-    m_sending = process;
-    auto result = m_session->execute(process + " " + line);
-    m_sending.clear();
-    if (!result.passed) {
-        // A host that died or refuses a line is said once, not at every poll.
-        if (result.seen != m_problem)
-            std::cerr << "quillmoor play: " << process << " " << line << " -- " << result.seen << "\n";
-        m_problem = result.seen;
-        return false;
-    }
-    return true;
+        record(process + " " + line);
+    auto reply = [this, process, line, recorded, answer = std::move(answer)](bool ok, const std::string& failure) {
+        // A host that refuses an action is said once, not at every poll; the questions the
+        // recording asks fail by design.
+        if (!ok && recorded && failure != m_problem) {
+            std::cerr << "quillmoor play: " << process << " " << line << " -- " << failure << "\n";
+            m_problem = failure;
+        }
+        if (answer)
+            answer(ok, failure);
+    };
+    return found->second.link->send(line, std::move(reply));
+}
+
+void LiveDevice::sendUnrecorded(const std::string& process, const std::string& line, HostLink::Answer answer)
+{
+    send(process, line, false, std::move(answer));
+}
+
+void LiveDevice::changed()
+{
+    if (frameChanged)
+        frameChanged();
 }
 
 void LiveDevice::bringToFront(const std::string& process)
@@ -210,9 +337,7 @@ void LiveDevice::bringToFront(const std::string& process)
     if (m_front == process)
         return;
     m_front = process;
-    send(process, "frame", false);
-    if (frameChanged)
-        frameChanged();
+    changed();
 }
 
 void LiveDevice::touch(Phase phase, double x, double y)
@@ -222,38 +347,32 @@ void LiveDevice::touch(Phase phase, double x, double y)
     if (m_locked || m_prompt)
         return;
     // A finger held still (a long press) needs its time in a replay as much as a pause does.
-    recordElapsed();
-    send(m_front, std::string("touch ") + names[static_cast<int>(phase)] + " " + point(x, y));
-    if (phase != Phase::Up && phase != Phase::Cancel)
-        return;
-    // The home screen asks for the Settings app; the window is the system that starts it.
-    auto launches = std::move(m_launches);
-    m_launches.clear();
-    for (auto& app : launches) {
-        if (app != settingsIdentifier)
-            continue;
-        if (!m_buffers.contains("settings")) {
-            attachFrame("settings");
-            // Started now: its clock is moved as far as the home screen's was.
-            if (m_clockOffset > 0)
-                send("settings", "clock advance " + ControlLine::format(m_clockOffset), false);
+    markAction();
+    bool lifted = phase == Phase::Up || phase == Phase::Cancel;
+    // A touch on the home screen may bring up the system prompt: the place for its outcome
+    // comes before the touch.
+    if (phase == Phase::Down && m_front == "springboard" && m_record && !m_promptPlace)
+        m_promptPlace = m_record->reserve();
+    // What the screen shows is asked once the host has answered (and asked for the Settings
+    // app, if it did); under a prompt, once the prompt is answered.
+    send(m_front, std::string("touch ") + names[static_cast<int>(phase)] + " " + point(x, y), true, [this, lifted](bool, const std::string&) {
+        if (!lifted)
+            return;
+        if (!m_prompt) {
+            if (m_promptPlace && m_record)
+                m_record->fill(*m_promptPlace, "");
+            m_promptPlace.reset();
+            recordState();
         }
-        if (!m_settingsOpened) {
-            m_settingsOpened = send("settings", "open");
-        }
-        bringToFront("settings");
-    }
-    // Under a prompt the screen is written once the prompt is answered.
-    if (!m_prompt)
-        recordState();
-    afterAction();
+        afterAction();
+    });
 }
 
 void LiveDevice::typeText(const std::string& text)
 {
     if (m_prompt)
         return;
-    recordElapsed();
+    markAction();
     send(m_front, ControlLine::join(std::vector<std::string> { "key", "text", text }));
 }
 
@@ -261,69 +380,94 @@ void LiveDevice::backspace() { send(m_front, "key backspace"); }
 
 void LiveDevice::pressReturn()
 {
-    send(m_front, "key return");
-    recordState();
-    afterAction();
+    send(m_front, "key return", true, [this](bool, const std::string&) {
+        recordState();
+        afterAction();
+    });
 }
 
 void LiveDevice::home()
 {
-    recordElapsed();
+    markAction();
     // Home takes the system's prompt away first, as on a device.
     if (m_prompt)
         answerPrompt("cancel");
     if (m_front != "springboard") {
         bringToFront("springboard");
-        changed();
+        stateChange();
         return;
     }
-    send("springboard", "home");
-    afterAction();
+    send("springboard", "home", true, [this](bool, const std::string&) { afterAction(); });
 }
 
 void LiveDevice::lockDevice()
 {
-    recordElapsed();
+    markAction();
     home();
     send("springboard", "lock");
     m_locked = true;
-    if (frameChanged)
-        frameChanged();
     changed();
+    stateChange();
 }
 
 void LiveDevice::unlockDevice()
 {
-    recordElapsed();
+    markAction();
     send("springboard", "unlock");
     m_locked = false;
-    if (frameChanged)
-        frameChanged();
     changed();
+    stateChange();
 }
 
 void LiveDevice::setBiometry(const std::string& kind)
 {
-    if (send("springboard", "biometry " + kind))
-        m_biometry = kind;
-    changed();
+    m_biometry = kind;
+    send("springboard", "biometry " + kind);
+    stateChange();
 }
 
 void LiveDevice::setNextAttempt(const std::string& outcome)
 {
     m_nextAttempt = outcome.empty() ? "ask" : outcome;
-    changed();
+    stateChange();
 }
 
 void LiveDevice::advanceClock(double seconds)
 {
-    recordElapsed();
-    for (const char* process : { "springboard", "settings" })
-        if (m_session && m_session->isRunning(process))
-            send(process, "clock advance " + ControlLine::format(seconds), false);
+    markAction();
     m_clockOffset += seconds;
-    recordLine("clock advance " + ControlLine::format(seconds));
+    for (auto& [name, host] : m_hosts)
+        send(name, "clock advance " + ControlLine::format(seconds), false);
+    record("clock advance " + ControlLine::format(seconds));
     afterAction();
+}
+
+void LiveDevice::saveScreen(const fs::path& path, HostLink::Answer answer)
+{
+    if (!send(m_front, ControlLine::join(std::vector<std::string> { "snapshot", fs::absolute(path).string() }), false, answer))
+        answer(false, "the app in front is not running");
+}
+
+std::string LiveDevice::frontTitle() const
+{
+    if (m_locked)
+        return "Locked";
+    if (m_front == "settings")
+        return "Settings";
+    if (m_frontApp.empty())
+        return "Home Screen";
+    std::string name = m_frontApp;
+    for (auto& record : AppRegistry::read())
+        if (record.applicationIdentifier == m_frontApp && !record.localizedName.empty())
+            name = record.localizedName;
+    // The biometric lock shows Face ID unless the device has Touch ID.
+    static const std::map<std::string, std::string, std::less<>> covers {
+        { "pattern", "pattern lock" }, { "picture", "picture lock" }, { "cover", "lock cover" }
+    };
+    if (m_frontLock == "biometric")
+        return name + " \u2014 " + (m_biometry == "touchid" ? "Touch ID lock" : "Face ID lock");
+    auto cover = covers.find(m_frontLock);
+    return cover == covers.end() ? name : name + " \u2014 " + cover->second;
 }
 
 bool LiveDevice::usePictureFolder(const fs::path& folder, std::string& why)
@@ -349,67 +493,128 @@ bool LiveDevice::usePictureFolder(const fs::path& folder, std::string& why)
 
 void LiveDevice::poll()
 {
-    if (m_session)
-        send(m_front, "frame", false);
+    auto now = std::chrono::steady_clock::now();
+    // Its own timer and the window's may both call: one round per tick is enough.
+    if (now - m_lastPoll < tick / 2)
+        return;
+    m_lastPoll = now;
+    for (auto& [name, host] : m_hosts) {
+        if (host.link && !host.down)
+            host.link->check();
+        if (host.down && host.link)
+            host.link.reset();
+        if (host.down && now >= host.restartAt) {
+            host.down = false;
+            host.recovering = true;
+            std::string why;
+            if (!startHost(name, why)) {
+                hostEnded(name, why);
+                continue;
+            }
+            record("restart " + name);
+            if (name == "settings" && m_settingsOpened)
+                send(name, "open");
+            if (name == "springboard" && !m_biometry.empty())
+                record("springboard biometry " + m_biometry);
+            // A device locked before its home screen ended is still locked.
+            if (name == "springboard" && m_locked)
+                send(name, "lock");
+            changed();
+        }
+        // The notice stays from the moment the host ended until the new process's first
+        // frame, and long enough to be read.
+        if (host.recovering && host.framedSinceStart && now - host.downSince >= noticeAtLeast) {
+            host.recovering = false;
+            changed();
+        }
+        // Asks for a frame if the screen changed on its own; also proves the host answers.
+        if (host.link && !host.down && host.link->ready() && host.link->outstanding() == 0)
+            send(name, "frame", false);
+    }
 }
 
-bool LiveDevice::saveScreen(const fs::path& path, std::string& why)
+bool LiveDevice::settle(std::chrono::milliseconds timeout)
 {
-    if (!m_session)
+    auto deadline = std::chrono::steady_clock::now() + timeout;
+    auto busy = [&] {
+        for (auto& [name, host] : m_hosts)
+            if (host.down || (host.link && (!host.link->ready() || host.link->outstanding() > 0)))
+                return true;
         return false;
-    auto result = m_session->execute(ControlLine::join(std::vector<std::string> { "snapshot", m_front, fs::absolute(path).string() }));
-    if (!result.passed)
-        why = result.seen;
-    return result.passed;
-}
-
-std::string LiveDevice::frontTitle() const
-{
-    if (m_locked)
-        return "Locked";
-    if (m_front == "settings")
-        return "Settings";
-    if (m_frontApp.empty())
-        return "Home Screen";
-    std::string name = m_frontApp;
-    for (auto& record : AppRegistry::read())
-        if (record.applicationIdentifier == m_frontApp && !record.localizedName.empty())
-            name = record.localizedName;
-    // The biometric lock shows Face ID unless the device has Touch ID.
-    static const std::map<std::string, std::string, std::less<>> covers {
-        { "pattern", "pattern lock" }, { "picture", "picture lock" }, { "cover", "lock cover" }
     };
-    if (m_frontLock == "biometric")
-        return name + " \u2014 " + (m_biometry == "touchid" ? "Touch ID lock" : "Face ID lock");
-    auto cover = covers.find(m_frontLock);
-    return cover == covers.end() ? name : name + " \u2014 " + cover->second;
+    while (std::chrono::steady_clock::now() < deadline) {
+        while (g_main_context_iteration(nullptr, FALSE)) {
+        }
+        if (!busy())
+            return true;
+        g_main_context_iteration(nullptr, TRUE);
+    }
+    return !busy();
 }
 
 LiveDevice::Frame LiveDevice::frontFrame() const
 {
-    auto found = m_buffers.find(m_front);
-    if (found == m_buffers.end() || found->second.shown < 0)
+    auto found = m_hosts.find(m_front);
+    if (found == m_hosts.end() || found->second.frame.shown < 0)
         return {};
-    auto& buffer = found->second;
-    return { buffer.memory + static_cast<size_t>(buffer.shown) * buffer.width * buffer.height * 4, buffer.width, buffer.height };
+    auto& frame = found->second.frame;
+    return { frame.memory + static_cast<size_t>(frame.shown) * frame.width * frame.height * 4, frame.width, frame.height };
 }
 
-void LiveDevice::recordLine(const std::string& line)
+std::string LiveDevice::notice() const
 {
-    if (!m_options.record)
-        return;
-    // The pause before an action is written only when an action follows it.
-    if (m_pendingPause >= recordedPause && !m_record.empty())
-        m_record.push_back("clock advance " + ControlLine::format(std::round(m_pendingPause * 10) / 10));
-    m_pendingPause = 0;
-    m_record.push_back(line);
+    auto found = m_hosts.find(m_front);
+    if (found == m_hosts.end())
+        return {};
+    auto& host = found->second;
+    if (!host.down && !host.recovering)
+        return {};
+    bool english = deviceInEnglish();
+    return DeviceTexts::hostStopped(m_front, english) + "\n" + DeviceTexts::logAt(hostLog(m_front).string(), english);
 }
 
-// A kept device already holds settings: the recording starts by writing them, so that it replays
-// on the fresh device `quillmoor run` makes. (The Settings app's own password is not carried.)
+int LiveDevice::hostProcess(const std::string& process) const
+{
+    auto found = m_hosts.find(process);
+    return found != m_hosts.end() && found->second.link && !found->second.down ? found->second.link->pid() : 0;
+}
+
+fs::path LiveDevice::hostLog(const std::string& process) const { return m_options.root / ("quillmoor-" + process + ".log"); }
+
+bool LiveDevice::deviceInEnglish() const
+{
+    // The device's language is the one the lock speaks: Chinese unless the store says English.
+    auto store = PropertyList::dictionaryWithContentsOfFile(Session::settingsStorePath);
+    if (!store)
+        return false;
+    auto found = store->find("AppLockLanguage");
+    if (found == store->end())
+        return false;
+    if (auto* text = found->second.asString())
+        return *text == "1";
+    if (auto* number = found->second.asInteger())
+        return *number == 1;
+    return false;
+}
+
+void LiveDevice::record(const std::string& line)
+{
+    if (m_record)
+        m_record->line(line);
+}
+
+void LiveDevice::markAction()
+{
+    if (m_record)
+        m_record->markAction();
+}
+
+// A kept device already holds settings: the recording starts by writing them, and the
+// Settings app's own defaults (its password), so that it replays on the fresh device
+// `quillmoor run` makes.
 void LiveDevice::recordStores()
 {
-    if (!m_options.record)
+    if (!m_record)
         return;
     if (auto store = PropertyList::dictionaryWithContentsOfFile(Session::settingsStorePath)) {
         for (auto& [key, value] : *store) {
@@ -424,55 +629,46 @@ void LiveDevice::recordStores()
                 line.insert(line.end(), { "real", ControlLine::format(*real) });
             else
                 continue;
-            recordLine(ControlLine::join(line));
+            record(ControlLine::join(line));
         }
     }
     if (auto times = PropertyList::dictionaryWithContentsOfFile(Session::unlockTimeStorePath))
         for (auto& [app, value] : *times)
             if (auto* seconds = value.asInteger())
-                recordLine(ControlLine::join(std::vector<std::string> { "times", "put", app, std::to_string(*seconds) }));
-}
-
-void LiveDevice::recordElapsed()
-{
-    auto now = std::chrono::steady_clock::now();
-    m_pendingPause += std::chrono::duration<double>(now - m_lastAction).count();
-    m_lastAction = now;
+                record(ControlLine::join(std::vector<std::string> { "times", "put", app, std::to_string(*seconds) }));
+    if (auto defaults = PropertyList::dictionaryWithContentsOfFile(KnownDevicePaths::settingsAppDefaults))
+        for (auto& [key, value] : *defaults)
+            if (auto* text = value.asString())
+                record(ControlLine::join(std::vector<std::string> { "settings", "defaults", "put", key, *text }));
 }
 
 void LiveDevice::recordState()
 {
-    if (!m_options.record || !m_session)
+    if (!m_record)
         return;
-    m_lastAction = std::chrono::steady_clock::now();
+    auto place = m_record->reserve();
     if (m_front == "springboard") {
-        m_sending = "springboard";
-        auto result = m_session->execute("springboard expect lock none");
-        m_sending.clear();
-        std::string kind = "none";
-        if (!result.passed && result.seen.rfind("lock ", 0) == 0)
-            kind = result.seen.substr(5);
-        recordLine("springboard expect lock " + kind);
+        bool sent = send("springboard", "expect lock none", false, [this, place](bool ok, const std::string& seen) {
+            std::string kind = "none";
+            if (!ok && seen.rfind("lock ", 0) == 0)
+                kind = seen.substr(5);
+            if (m_record)
+                m_record->fill(place, "springboard expect lock " + kind);
+        });
+        if (!sent)
+            m_record->fill(place, "");
         return;
     }
-    m_sending = "settings";
-    auto result = m_session->execute("settings expect screen \"\"");
-    m_sending.clear();
-    std::string title;
-    if (!result.passed && result.seen.rfind("screen ", 0) == 0) {
-        auto parsed = ControlLine::split(std::string_view(result.seen).substr(7));
-        if (parsed.ok() && parsed.words.size() == 1)
-            title = parsed.words[0];
-    }
-    recordLine(ControlLine::join(std::vector<std::string> { "settings", "expect", "screen", title }));
-}
-
-void LiveDevice::writeRecord()
-{
-    if (!m_options.record)
-        return;
-    std::ofstream out(*m_options.record);
-    out << "# Recorded with quillmoor play: what a person did, with the screen after each action.\n";
-    for (auto& line : m_record)
-        out << line << "\n";
+    bool sent = send("settings", "expect screen \"\"", false, [this, place](bool ok, const std::string& seen) {
+        std::string title;
+        if (!ok && seen.rfind("screen ", 0) == 0) {
+            auto parsed = ControlLine::split(std::string_view(seen).substr(7));
+            if (parsed.ok() && parsed.words.size() == 1)
+                title = parsed.words[0];
+        }
+        if (m_record)
+            m_record->fill(place, ControlLine::join(std::vector<std::string> { "settings", "expect", "screen", title }));
+    });
+    if (!sent)
+        m_record->fill(place, "");
 }

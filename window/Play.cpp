@@ -24,14 +24,8 @@ double Play::fittingScale() const
 
 void Play::startDevice()
 {
-    LiveDevice::Options options;
-    // A size change starts the hosts again on the same device: its settings and unlock times
-    // are in its files; its clock and biometry are carried over.
-    if (device) {
-        options.clockOffset = device->clockOffset();
-        options.biometry = device->biometry();
-    }
     device.reset();
+    LiveDevice::Options options;
     options.root = arguments.root ? *arguments.root : PlayArguments::defaultRoot();
     options.hostFolder = DeviceInstall::hostFolder();
     options.width = arguments.width;
@@ -48,13 +42,19 @@ void Play::startDevice()
         quit();
         return;
     }
-    if (window) {
-        int width = static_cast<int>(std::ceil(options.width * options.scale));
-        int height = static_cast<int>(std::ceil(options.height * options.scale));
-        gtk_widget_set_size_request(area, width, height);
-        gtk_window_set_default_size(GTK_WINDOW(window), width, height);
-    }
+    sizeWindow();
     showState();
+}
+
+void Play::sizeWindow()
+{
+    if (!window || !device)
+        return;
+    auto& options = device->options();
+    int width = static_cast<int>(std::ceil(options.width * options.scale));
+    int height = static_cast<int>(std::ceil(options.height * options.scale));
+    gtk_widget_set_size_request(area, width, height);
+    gtk_window_set_default_size(GTK_WINDOW(window), width, height);
 }
 
 void Play::frameArrived()
@@ -64,7 +64,8 @@ void Play::frameArrived()
     gtk_widget_queue_draw(area);
 #ifdef QUILLMOOR_DIRECT_PRESENT
     // Only the phone's own pixels, one for one, with nothing of the window drawn over them.
-    if (!device || device->isLocked() || device->prompt() || gtk_widget_get_visible(notice) || !gtk_widget_get_mapped(area))
+    if (!device || device->isLocked() || device->prompt() || !device->notice().empty() || gtk_widget_get_visible(notice)
+        || !gtk_widget_get_mapped(area))
         return;
     auto frame = device->frontFrame();
     if (frame.width != static_cast<int>(std::lround(device->options().width * viewScale)) || std::abs(viewScale - device->options().scale) > 1e-6)

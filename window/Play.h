@@ -43,6 +43,8 @@ struct Play {
 
     // (Re)starts the device at the arguments' size and sizes the window for it.
     void startDevice();
+    // The phone's area and the window's default size for the device's size and scale.
+    void sizeWindow();
     // Fits the screen in most of the display's height, never larger than one pixel per point.
     double fittingScale() const;
     void quit() { g_application_quit(G_APPLICATION(application)); }

@@ -30,6 +30,45 @@ void drawLockedScreen(cairo_t* cr, double width, double height)
     g_object_unref(layout);
 }
 
+// A host that ended is said over the phone, dimmed, until its new process shows a frame.
+void drawNotice(cairo_t* cr, const Play& play)
+{
+    std::string notice = play.device->notice();
+    if (notice.empty())
+        return;
+    auto& options = play.device->options();
+    double width = options.width * play.viewScale, height = options.height * play.viewScale;
+    cairo_translate(cr, play.originX, play.originY);
+    cairo_set_source_rgba(cr, 0, 0, 0, 0.45);
+    cairo_rectangle(cr, 0, 0, width, height);
+    cairo_fill(cr);
+    PangoLayout* layout = pango_cairo_create_layout(cr);
+    PangoFontDescription* description = pango_font_description_from_string("Sans 13");
+    pango_layout_set_font_description(layout, description);
+    pango_font_description_free(description);
+    pango_layout_set_width(layout, static_cast<int>((width - 32) * PANGO_SCALE));
+    pango_layout_set_spacing(layout, 4 * PANGO_SCALE);
+    pango_layout_set_wrap(layout, PANGO_WRAP_WORD_CHAR);
+    pango_layout_set_alignment(layout, PANGO_ALIGN_CENTER);
+    pango_layout_set_text(layout, notice.c_str(), -1);
+    int w, h;
+    pango_layout_get_pixel_size(layout, &w, &h);
+    // A dark panel under the text, readable over a white page as over a dark one.
+    double top = (height - h) / 2;
+    cairo_set_source_rgba(cr, 0.1, 0.1, 0.12, 0.92);
+    cairo_new_sub_path(cr);
+    cairo_arc(cr, width - 20, top - 4, 12, -M_PI / 2, 0);
+    cairo_arc(cr, width - 20, top + h + 4, 12, 0, M_PI / 2);
+    cairo_arc(cr, 20, top + h + 4, 12, M_PI / 2, M_PI);
+    cairo_arc(cr, 20, top - 4, 12, M_PI, 3 * M_PI / 2);
+    cairo_close_path(cr);
+    cairo_fill(cr);
+    cairo_set_source_rgb(cr, 1, 1, 1);
+    cairo_move_to(cr, 16, top);
+    pango_cairo_show_layout(cr, layout);
+    g_object_unref(layout);
+}
+
 // Where the prompt's buttons are in the window, for tests that press them with real X events.
 void reportPromptPlace(Play& play)
 {
@@ -59,6 +98,7 @@ void paintScreen(GtkDrawingArea*, cairo_t* cr, int width, int height, gpointer d
     play.viewScale = std::min(width / options.width, height / options.height);
     play.originX = (width - options.width * play.viewScale) / 2;
     play.originY = (height - options.height * play.viewScale) / 2;
+    cairo_save(cr);
     cairo_translate(cr, play.originX, play.originY);
     // Where the screen is in the window, for tests that click on it with real X events.
     if (play.arguments.verbose && !play.placeReported) {
@@ -79,11 +119,15 @@ void paintScreen(GtkDrawingArea*, cairo_t* cr, int width, int height, gpointer d
     }
     if (play.device->isLocked()) {
         drawLockedScreen(cr, options.width * play.viewScale, options.height * play.viewScale);
+        cairo_restore(cr);
         return;
     }
     auto frame = play.device->frontFrame();
-    if (!frame.pixels)
+    if (!frame.pixels) {
+        cairo_restore(cr);
+        drawNotice(cr, play);
         return;
+    }
     cairo_save(cr);
     cairo_surface_t* surface = cairo_image_surface_create_for_data(const_cast<unsigned char*>(frame.pixels), CAIRO_FORMAT_ARGB32,
         frame.width, frame.height, frame.width * 4);
@@ -99,4 +143,6 @@ void paintScreen(GtkDrawingArea*, cairo_t* cr, int width, int height, gpointer d
         play.systemPrompt.paint(cr, *prompt, options.width, options.height);
         reportPromptPlace(play);
     }
+    cairo_restore(cr);
+    drawNotice(cr, play);
 }

@@ -2,6 +2,7 @@
 // into the text field that has it, and a menu holds the device's own controls. The two hosts
 // run as separate processes, exactly as scenario files start them.
 
+#include "sim/DeviceInstall.h"
 #include "window/DeviceMenu.h"
 #include "window/Play.h"
 #include "window/PlayInput.h"
@@ -129,8 +130,11 @@ int main(int argc, char** argv)
     Play play;
     play.arguments = *arguments;
     if (play.arguments.fresh) {
-        std::error_code error;
-        fs::remove_all(play.arguments.root ? *play.arguments.root : PlayArguments::defaultRoot(), error);
+        std::string why;
+        if (!DeviceInstall::removeDevice(play.arguments.root ? *play.arguments.root : PlayArguments::defaultRoot(), why)) {
+            std::cerr << "quillmoor play: --fresh refused: " << why << "\n";
+            return 1;
+        }
     }
     play.application = gtk_application_new("org.quillmoor.Play", G_APPLICATION_NON_UNIQUE);
     g_signal_connect(play.application, "activate", G_CALLBACK(activate), &play);

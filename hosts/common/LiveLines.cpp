@@ -12,10 +12,12 @@
 
 #include <algorithm>
 #include <cmath>
-#include <deque>
 #include <map>
 
 namespace {
+
+// Drawing a screen may lay out views that then ask to be drawn: a few more passes settle it.
+constexpr int maxExtraPasses = 3;
 
 struct Live {
     std::unique_ptr<SharedFrame> frame;
@@ -23,32 +25,19 @@ struct Live {
     std::uint64_t drawnActivity { 0 };
     long drawnMinute { -1 };
     bool touching { false };
-    // The window frame each buffer shows (0: none yet), the buffer last named, and the damage
-    // of the frames since the older buffer's: a buffer is brought up to date by copying only
-    // what changed since the frame it shows.
+    // The window frame each buffer shows (0: none yet) and the buffer last named: a buffer is
+    // brought up to date by copying only what changed since the frame it shows.
     std::uint64_t shownIn[SharedFrame::bufferCount] {};
     int named { -1 };
-    std::deque<std::pair<std::uint64_t, std::vector<Renderer::PixelRect>>> recentDamage;
 };
 
 std::vector<Renderer::PixelRect> wholeFrame(const Live& state) { return { { 0, 0, state.frame->width(), state.frame->height() } }; }
 
-// What must be copied into the buffer for it to show frame `number`: the damage of every
-// frame after the one it shows, or the whole picture when one of them is not known.
-std::vector<Renderer::PixelRect> staleParts(const Live& state, int buffer, std::uint64_t number)
+// What changed since frame `shown` (0: nothing shown yet), the whole picture when not known.
+std::vector<Renderer::PixelRect> changedSince(const Live& state, std::uint64_t shown, std::uint64_t number)
 {
-    auto whole = wholeFrame(state);
-    std::uint64_t shown = state.shownIn[buffer];
-    if (shown == 0)
-        return whole;
-    std::vector<Renderer::PixelRect> parts;
-    for (std::uint64_t missed = shown + 1; missed <= number; ++missed) {
-        auto found = std::find_if(state.recentDamage.begin(), state.recentDamage.end(), [&](auto& frame) { return frame.first == missed; });
-        if (found == state.recentDamage.end())
-            return whole;
-        parts.insert(parts.end(), found->second.begin(), found->second.end());
-    }
-    return parts;
+    auto parts = shown == 0 ? std::nullopt : ScreenLines::damageBetween(shown, number, state.scale);
+    return parts ? *parts : wholeFrame(state);
 }
 
 Live& live()
@@ -147,10 +136,16 @@ HostReply frame(const std::vector<std::string>& words, UIWindow& window)
     }
     auto scale = words.size() == 4 && words[1] == "attach" ? ControlLine::number(words[3]) : std::nullopt;
     if (!scale || !(*scale > 0) || *scale > 8)
-        return HostReply::fail("usage: frame attach HOSTPATH SCALE / frame detach / frame");
+        return HostReply::fail("usage: frame attach FD|HOSTPATH SCALE / frame detach / frame");
     CGSize size = window.frame().size;
+    int width = static_cast<int>(std::ceil(size.width * *scale));
+    int height = static_cast<int>(std::ceil(size.height * *scale));
     std::string why;
-    auto attached = SharedFrame::attach(words[2], static_cast<int>(std::ceil(size.width * *scale)), static_cast<int>(std::ceil(size.height * *scale)), why);
+    // A number is a descriptor inherited from the window (its sealed anonymous memory).
+    auto descriptor = ControlLine::integer(words[2]);
+    auto attached = descriptor && *descriptor >= 0 && *descriptor <= 1 << 20
+        ? SharedFrame::attachDescriptor(static_cast<int>(*descriptor), width, height, why)
+        : SharedFrame::attach(words[2], width, height, why);
     if (!attached)
         return HostReply::fail(why);
     state.frame = std::move(attached);
@@ -158,7 +153,6 @@ HostReply frame(const std::vector<std::string>& words, UIWindow& window)
     state.drawnMinute = -1;
     std::fill(std::begin(state.shownIn), std::end(state.shownIn), 0);
     state.named = -1;
-    state.recentDamage.clear();
     return HostReply::ok();
 }
 
@@ -196,25 +190,29 @@ void presentFrame(HostReply& reply, UIWindow& window, bool lineMayChangeScreen)
     if (!lineMayChangeScreen && activity == state.drawnActivity && minute == state.drawnMinute)
         return;
     auto drawn = ScreenLines::renderWindow(window, state.scale);
+    // Views made while the screen was drawn (a table's rows laid out after a push) ask to be
+    // drawn again: the frame named must show them, not wait for the next line.
+    for (int pass = 0; drawn.renderer && pass < maxExtraPasses && window.subtreeNeedsDisplay(); ++pass)
+        drawn = ScreenLines::renderWindow(window, state.scale);
     if (!drawn.renderer)
         return;
     state.drawnActivity = activity;
     state.drawnMinute = minute;
-    const auto& damage = drawn.renderer->damagedRects();
-    state.recentDamage.emplace_back(drawn.number, damage);
-    if (state.recentDamage.size() > SharedFrame::bufferCount)
-        state.recentDamage.pop_front();
-    // Nothing changed since the buffer on show: it shows this frame too.
-    if (damage.empty() && state.named >= 0 && state.shownIn[state.named] == drawn.number - 1) {
-        state.shownIn[state.named] = drawn.number;
-        return;
+    if (state.named >= 0) {
+        // Nothing changed since the buffer on show (whoever drew the frames in between, a
+        // snapshot too): it shows this frame as well, and no frame is named.
+        auto changed = changedSince(state, state.shownIn[state.named], drawn.number);
+        if (changed.empty()) {
+            state.shownIn[state.named] = drawn.number;
+            return;
+        }
     }
     int next = state.frame->nextBuffer();
-    int buffer = state.frame->present(drawn.renderer->frameSurface(), staleParts(state, next, drawn.number));
+    // The first frame after attaching is new to the window as a whole.
+    auto changed = state.named < 0 ? wholeFrame(state) : changedSince(state, state.shownIn[state.named], drawn.number);
+    int buffer = state.frame->present(drawn.renderer->frameSurface(), changedSince(state, state.shownIn[next], drawn.number));
     if (buffer < 0)
         return;
-    // The first frame after attaching is new to the window as a whole.
-    auto changed = state.named < 0 ? wholeFrame(state) : damage;
     state.shownIn[buffer] = drawn.number;
     state.named = buffer;
     std::string line = "frame " + std::to_string(buffer);

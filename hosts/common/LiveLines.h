@@ -14,7 +14,7 @@
 //
 //   touch down|move|up|cancel X,Y
 //   key text "TEXT" / key backspace / key return
-//   frame attach HOSTPATH SCALE / frame detach / frame
+//   frame attach FD|HOSTPATH SCALE / frame detach / frame
 namespace LiveLines {
 
 std::optional<HostReply> handle(const std::vector<std::string>& words, UIWindow&);

@@ -2,9 +2,12 @@
 
 #include "hosts/common/ControlLine.h"
 #include "platform/render/Renderer.h"
+#include "platform/ui/UILayout.h"
 #include "platform/ui/UIViewQuery.h"
 
+#include <algorithm>
 #include <cmath>
+#include <deque>
 #include <memory>
 #include <sstream>
 
@@ -122,9 +125,81 @@ HostReply snapshot(UIWindow& window, const std::string& path)
 
 }
 
+namespace {
+
+// One more frame of the window, by the one renderer every caller shares.
+ScreenLines::WindowFrame drawWindow(UIWindow&, double scale);
+
+}
+
 namespace ScreenLines {
 
+namespace {
+
+struct DrawnFrame {
+    std::uint64_t number { 0 };
+    double scale { 0 };
+    std::vector<Renderer::PixelRect> damage;
+};
+
+// The last frames' damage: enough for a window that missed a snapshot's frame or two.
+constexpr size_t keptFrames = 16;
+
+std::deque<DrawnFrame>& drawnFrames()
+{
+    static std::deque<DrawnFrame> frames;
+    return frames;
+}
+
+}
+
 WindowFrame renderWindow(UIWindow& window, double scale)
+{
+    auto frame = drawWindow(window, scale);
+    auto& frames = drawnFrames();
+    if (frame.renderer)
+        frames.push_back({ frame.number, scale, frame.renderer->damagedRects() });
+    else
+        frames.push_back({ frame.number, 0, {} });
+    if (frames.size() > keptFrames)
+        frames.pop_front();
+    return frame;
+}
+
+std::optional<std::vector<Renderer::PixelRect>> damageBetween(std::uint64_t after, std::uint64_t upTo, double scale)
+{
+    auto& frames = drawnFrames();
+    std::vector<Renderer::PixelRect> parts;
+    for (std::uint64_t number = after + 1; number <= upTo; ++number) {
+        auto found = std::find_if(frames.begin(), frames.end(), [&](auto& frame) { return frame.number == number; });
+        if (found == frames.end() || found->scale != scale)
+            return std::nullopt;
+        for (auto part : found->damage) {
+            // Rectangles that overlap or touch become their bounding box, so that a run of
+            // frames names a few rectangles, not one per frame.
+            for (auto it = parts.begin(); it != parts.end();) {
+                bool apart = it->x > part.x + part.width || part.x > it->x + it->width || it->y > part.y + part.height || part.y > it->y + it->height;
+                if (apart) {
+                    ++it;
+                    continue;
+                }
+                int left = std::min(it->x, part.x), top = std::min(it->y, part.y);
+                int right = std::max(it->x + it->width, part.x + part.width), bottom = std::max(it->y + it->height, part.y + part.height);
+                part = { left, top, right - left, bottom - top };
+                parts.erase(it);
+                it = parts.begin();
+            }
+            parts.push_back(part);
+        }
+    }
+    return parts;
+}
+
+}
+
+namespace {
+
+ScreenLines::WindowFrame drawWindow(UIWindow& window, double scale)
 {
     static std::unique_ptr<Renderer> renderer;
     static std::weak_ptr<UIView> drawn;
@@ -139,10 +214,17 @@ WindowFrame renderWindow(UIWindow& window, double scale)
         drawnScale = scale;
     }
     ++frames;
+    // As a device does before each frame: whatever asked for a layout since (a screen pushed
+    // or presented by a touch, an alert, a reload) is laid out, or it would be drawn unfilled.
+    UILayout::layoutTree(window);
     if (!renderer->renderFrame(window))
         return { nullptr, frames };
     return { renderer.get(), frames };
 }
+
+}
+
+namespace ScreenLines {
 
 std::vector<CGPoint> fingerPath(const std::vector<CGPoint>& stops, double maxStep)
 {

@@ -39,6 +39,10 @@ struct WindowFrame {
     std::uint64_t number { 0 };
 };
 WindowFrame renderWindow(UIWindow&, double scale);
+// What changed on screen from frame `after` to frame `upTo` (the union of the damage of every
+// frame in between, at that scale, merged into few rectangles), whoever drew them; nullopt when
+// one of them is no longer known or was drawn at another scale.
+std::optional<std::vector<Renderer::PixelRect>> damageBetween(std::uint64_t after, std::uint64_t upTo, double scale);
 
 // The front-most visible view whose class has the name (the host knows the lock screens'
 // class names, as a tester knows the screens), or nullptr.

@@ -348,6 +348,16 @@ HostReply SettingsApp::longPress(const Words&)
 
 HostReply SettingsApp::defaults(const Words& words)
 {
+    if (words[1] == "put") {
+        // The Settings app's own defaults as a recording found them (its password).
+        if (words.size() != 4)
+            return HostReply::fail("usage: defaults put KEY \"VALUE\"");
+        auto& defaults = NSUserDefaults::standardUserDefaults();
+        defaults.setObject(words[3], words[2]);
+        if (!defaults.synchronize())
+            return HostReply::fail("cannot write the defaults");
+        return HostReply::ok();
+    }
     if (words[1] != "expect")
         return unknownLine();
     if (words.size() != 4)
