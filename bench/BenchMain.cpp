@@ -167,11 +167,11 @@ the window process's resident memory. The goal: a median within half a 60 Hz fra
 
 | renderer | median | 99th percentile | resident |
 |---|---|---|---|
-| cairo (what quillmoor play sets unless GSK_RENDERER is given) | 0.97 to 1.07 ms | 9.6 to 12.0 ms | 99.8 MB |
+| cairo (what quillmoor play sets unless GSK_RENDERER is given) | 1.58 to 1.68 ms | 13.6 to 15.6 ms | 99.7 MB |
 | gl (GTK's own default here) | 7.17 ms | 81.3 ms | 179.8 MB |
 
 Taken with 300 samples (gl: 200), two runs for cairo, on the shared 2-core machine under a load
-average of 12: the wait for a free core is part of these figures. Two things make the cairo
+average of 10 to 12: the wait for a free core is part of these figures. Two things make the cairo
 figures: the toolkit holds pointer moves back until its next frame, so while a finger is down
 the window takes its moves from the X events as they arrive; and the frame each move makes is
 copied straight onto the window, ahead of the toolkit's own painting of the same pixels. Before
