@@ -27,7 +27,7 @@ namespace {
 constexpr const char* storePath = KnownDevicePaths::settingsStore;
 constexpr const char* timesPath = KnownDevicePaths::unlockTimeStore;
 constexpr const char* app = "com.example.notes";
-constexpr double startOfTime = 1767225600;
+constexpr double startOfTime = Clock::startOfVirtualTime;
 
 // The grid of a screen-sized lock on a 375 x 667 screen: dot n's 68-point square, and Cancel.
 CGRect dotSquare(int dot)
@@ -86,7 +86,7 @@ protected:
         ASSERT_TRUE(PropertyList::writeToFile(store, storePath));
         // The first decision makes the configuration, which then listens for saves.
         GateHarness::appearFresh("com.example.warmup");
-        CFNotificationCenterPostNotification(CFNotificationCenterGetDarwinNotifyCenter(), "com.apple.Quillmoor", nullptr, nullptr, true);
+        CFNotificationCenterPostNotification(CFNotificationCenterGetDarwinNotifyCenter(), KnownDevicePaths::changeNotification, nullptr, nullptr, true);
         RunLoop::main().runUntilIdle();
     }
 
