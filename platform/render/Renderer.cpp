@@ -6,12 +6,23 @@
 
 #include <cairo.h>
 #include <cmath>
+#include <memory>
 #include <optional>
 #include <unordered_map>
 #include <unordered_set>
 #include <utility>
 
 namespace {
+
+// cairo's objects, released when their owner goes.
+struct CairoRelease {
+    void operator()(cairo_surface_t* surface) const { cairo_surface_destroy(surface); }
+    void operator()(cairo_t* context) const { cairo_destroy(context); }
+    void operator()(cairo_region_t* region) const { cairo_region_destroy(region); }
+};
+using SurfacePtr = std::unique_ptr<cairo_surface_t, CairoRelease>;
+using ContextPtr = std::unique_ptr<cairo_t, CairoRelease>;
+using RegionPtr = std::unique_ptr<cairo_region_t, CairoRelease>;
 
 constexpr double invisibleAlpha = 0.01;
 // cairo's limit on an image surface side.
@@ -26,7 +37,7 @@ constexpr size_t layerBudgetScreens = 6;
 
 struct CachedLayer {
     std::weak_ptr<UIView> view;
-    cairo_surface_t* surface { nullptr };
+    SurfacePtr surface;
     // Where the layer was drawn: the device matrix of the view's superview space, as the
     // layer's pixels depend on it (scale and the fraction of a pixel the view starts at).
     cairo_matrix_t matrix {};
@@ -96,25 +107,21 @@ bool paintFromLayer(cairo_t* cr, UIView& view, FramePass& pass)
     bool fresh = layer.surface && layer.view.lock().get() == &view && sameMatrix(layer.matrix, matrix) && layer.width == area.width
         && layer.height == area.height;
     if (!fresh) {
-        if (layer.surface)
-            cairo_surface_destroy(layer.surface);
         layer = {};
-        cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, area.width, area.height);
-        if (cairo_surface_status(surface) != CAIRO_STATUS_SUCCESS) {
-            cairo_surface_destroy(surface);
+        SurfacePtr surface { cairo_image_surface_create(CAIRO_FORMAT_ARGB32, area.width, area.height) };
+        if (cairo_surface_status(surface.get()) != CAIRO_STATUS_SUCCESS) {
             pass.layers.erase(&view);
             return false;
         }
-        cairo_t* layerContext = cairo_create(surface);
-        cairo_set_matrix(layerContext, &matrix);
         {
-            CGContext context(layerContext);
+            ContextPtr layerContext { cairo_create(surface.get()) };
+            cairo_set_matrix(layerContext.get(), &matrix);
+            CGContext context(layerContext.get());
             drawView(context, view, nullptr, false);
         }
-        cairo_destroy(layerContext);
-        cairo_surface_flush(surface);
+        cairo_surface_flush(surface.get());
         layer.view = owner;
-        layer.surface = surface;
+        layer.surface = std::move(surface);
         layer.matrix = matrix;
         layer.width = area.width;
         layer.height = area.height;
@@ -123,7 +130,7 @@ bool paintFromLayer(cairo_t* cr, UIView& view, FramePass& pass)
 
     cairo_save(cr);
     cairo_identity_matrix(cr);
-    cairo_set_source_surface(cr, layer.surface, area.x, area.y);
+    cairo_set_source_surface(cr, layer.surface.get(), area.x, area.y);
     // The view's fading applies to the layer as a whole, as it does to the group it stands for.
     if (view.alpha() < 1)
         cairo_paint_with_alpha(cr, view.alpha());
@@ -268,15 +275,14 @@ std::shared_ptr<UIImage> Renderer::render(UIView& root, const Options& options)
     auto size = pixelSize(root, scale);
     if (!size)
         return nullptr;
-    cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, size->first, size->second);
-    if (cairo_surface_status(surface) != CAIRO_STATUS_SUCCESS) {
-        cairo_surface_destroy(surface);
+    SurfacePtr surface { cairo_image_surface_create(CAIRO_FORMAT_ARGB32, size->first, size->second) };
+    if (cairo_surface_status(surface.get()) != CAIRO_STATUS_SUCCESS)
         return nullptr;
+    {
+        ContextPtr cr { cairo_create(surface.get()) };
+        drawScreen(cr.get(), surface.get(), root, options, scale, nullptr);
     }
-    cairo_t* cr = cairo_create(surface);
-    drawScreen(cr, surface, root, options, scale, nullptr);
-    cairo_destroy(cr);
-    return UIImage::imageWithCairoSurface(surface, scale);
+    return UIImage::imageWithCairoSurface(surface.release(), scale);
 }
 
 bool Renderer::writePNG(UIView& root, const std::string& hostPath, const Options& options)
@@ -290,7 +296,7 @@ bool Renderer::writePNG(UIView& root, const std::string& hostPath, const Options
 
 struct Renderer::State {
     Options options;
-    cairo_surface_t* surface { nullptr };
+    SurfacePtr surface;
     int width { 0 };
     int height { 0 };
     std::string statusBar;
@@ -298,20 +304,11 @@ struct Renderer::State {
     std::unordered_map<const UIView*, CachedLayer> layers;
     unsigned long frameNumber { 0 };
 
-    ~State()
-    {
-        dropLayers([](const CachedLayer&) { return true; });
-        if (surface)
-            cairo_surface_destroy(surface);
-    }
-
     template <typename Predicate>
     void dropLayers(Predicate drop)
     {
         for (auto it = layers.begin(); it != layers.end();) {
             if (drop(it->second)) {
-                if (it->second.surface)
-                    cairo_surface_destroy(it->second.surface);
                 it = layers.erase(it);
             } else {
                 ++it;
@@ -335,10 +332,7 @@ struct Renderer::State {
         if (!view.subtreeNeedsDisplay())
             return;
         changed.insert(&view);
-        if (auto it = layers.find(&view); it != layers.end()) {
-            cairo_surface_destroy(it->second.surface);
-            layers.erase(it);
-        }
+        layers.erase(&view);
         visible = visible && !view.isHidden();
         CGRect frame = view.frame();
         CGPoint inside { offset.x + frame.origin.x - view.bounds().origin.x, offset.y + frame.origin.y - view.bounds().origin.y };
@@ -385,13 +379,10 @@ bool Renderer::renderFrame(UIView& root)
 
     bool whole = !state.surface || state.width != size->first || state.height != size->second;
     if (whole) {
-        if (state.surface)
-            cairo_surface_destroy(state.surface);
-        state.dropLayers([](const CachedLayer&) { return true; });
-        state.surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, size->first, size->second);
-        if (cairo_surface_status(state.surface) != CAIRO_STATUS_SUCCESS) {
-            cairo_surface_destroy(state.surface);
-            state.surface = nullptr;
+        state.layers.clear();
+        state.surface.reset(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, size->first, size->second));
+        if (cairo_surface_status(state.surface.get()) != CAIRO_STATUS_SUCCESS) {
+            state.surface.reset();
             return false;
         }
         state.width = size->first;
@@ -399,7 +390,8 @@ bool Renderer::renderFrame(UIView& root)
     }
 
     std::unordered_set<const UIView*> changed;
-    cairo_region_t* region = cairo_region_create();
+    RegionPtr regionOwner { cairo_region_create() };
+    cairo_region_t* region = regionOwner.get();
     if (whole) {
         cairo_rectangle_int_t all { 0, 0, state.width, state.height };
         cairo_region_union_rectangle(region, &all);
@@ -422,7 +414,8 @@ bool Renderer::renderFrame(UIView& root)
 
     int count = cairo_region_num_rectangles(region);
     if (count > 0) {
-        cairo_t* cr = cairo_create(state.surface);
+        ContextPtr context { cairo_create(state.surface.get()) };
+        cairo_t* cr = context.get();
         for (int i = 0; i < count; ++i) {
             cairo_rectangle_int_t r;
             cairo_region_get_rectangle(region, i, &r);
@@ -432,11 +425,11 @@ bool Renderer::renderFrame(UIView& root)
         cairo_clip(cr);
         size_t screenBytes = static_cast<size_t>(state.width) * state.height * 4;
         FramePass pass { changed, state.layers, state.frameNumber, screenBytes };
-        drawScreen(cr, state.surface, root, state.options, scale, whole ? nullptr : &pass);
-        cairo_destroy(cr);
-        cairo_surface_flush(state.surface);
+        drawScreen(cr, state.surface.get(), root, state.options, scale, whole ? nullptr : &pass);
+        context.reset();
+        cairo_surface_flush(state.surface.get());
     }
-    cairo_region_destroy(region);
+    regionOwner.reset();
 
     unsigned long now = state.frameNumber;
     state.dropLayers([now](const CachedLayer& layer) { return layer.view.expired() || now - layer.lastUsed > layerIdleFrames; });
@@ -447,24 +440,25 @@ bool Renderer::renderFrame(UIView& root)
 
 const std::vector<Renderer::PixelRect>& Renderer::damagedRects() const { return m_state->damage; }
 
-cairo_surface_t* Renderer::frameSurface() const { return m_state->surface; }
+cairo_surface_t* Renderer::frameSurface() const { return m_state->surface.get(); }
 
 std::shared_ptr<UIImage> Renderer::frameImage() const
 {
     if (!m_state->surface)
         return nullptr;
-    cairo_surface_t* copy = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, m_state->width, m_state->height);
-    cairo_t* cr = cairo_create(copy);
-    cairo_set_source_surface(cr, m_state->surface, 0, 0);
-    cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
-    cairo_paint(cr);
-    cairo_destroy(cr);
-    return UIImage::imageWithCairoSurface(copy, validScale(m_state->options));
+    SurfacePtr copy { cairo_image_surface_create(CAIRO_FORMAT_ARGB32, m_state->width, m_state->height) };
+    {
+        ContextPtr cr { cairo_create(copy.get()) };
+        cairo_set_source_surface(cr.get(), m_state->surface.get(), 0, 0);
+        cairo_set_operator(cr.get(), CAIRO_OPERATOR_SOURCE);
+        cairo_paint(cr.get());
+    }
+    return UIImage::imageWithCairoSurface(copy.release(), validScale(m_state->options));
 }
 
 bool Renderer::writeFramePNG(const std::string& hostPath) const
 {
-    return m_state->surface && cairo_surface_write_to_png(m_state->surface, hostPath.c_str()) == CAIRO_STATUS_SUCCESS;
+    return m_state->surface && cairo_surface_write_to_png(m_state->surface.get(), hostPath.c_str()) == CAIRO_STATUS_SUCCESS;
 }
 
 size_t Renderer::cachedLayerBytes() const { return m_state->layerBytes(); }
