@@ -15,11 +15,11 @@
 #include "platform/ui/UIWindow.h"
 #include "sim/KnownDevicePaths.h"
 #include "tests/model/GateHarness.h"
+#include "tests/unit/TemporaryFolder.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <filesystem>
 #include <random>
 
 namespace {
@@ -48,14 +48,8 @@ protected:
     static void SetUpTestSuite()
     {
         static const bool ready = [] {
-            std::string root = (std::filesystem::temp_directory_path() / "quillmoor-bypass-XXXXXX").string();
-            if (!::mkdtemp(root.data()))
-                return false;
-            DeviceRoot::setPath(root);
-            std::atexit([] {
-                std::error_code error;
-                std::filesystem::remove_all(DeviceRoot::path(), error);
-            });
+            static TemporaryFolder device("quillmoor-bypass");
+            DeviceRoot::setPath(device.path().string());
             FileSystem::createDirectory("/var/mobile/Library/Preferences", true);
             GateHarness::load();
             UIApplication::sharedApplication().keyWindow()->setFrame(UIScreen::mainScreen().bounds());
