@@ -8,6 +8,7 @@
 //   gate-model-run --quillmoor PATH [--events N] [--keep DIR] (--seed N... | --seeds FILE | --fresh)
 
 #include "hosts/common/ControlLine.h"
+#include "platform/foundation/Clock.h"
 #include "tests/model/ModelRun.h"
 #include "tests/model/ReferenceGate.h"
 
@@ -138,7 +139,7 @@ private:
     {
         static const std::vector<double> steps { 0.5, 1, 10, 29, 29.5, 30, 31, 59.75, 60, 3600, -1, -10, -3600 };
         if (chance(0.15)) {
-            double to = 1767225600 + pick(7200) - 3600;
+            double to = Clock::startOfVirtualTime + pick(7200) - 3600;
             line("clock set " + ControlLine::format(to));
             m_gate.now = to;
         } else {

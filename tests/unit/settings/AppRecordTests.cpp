@@ -1,4 +1,4 @@
-#include "AppListTableViewController.h"
+#include "settings/AppListTableViewController.h"
 
 #include <gtest/gtest.h>
 
