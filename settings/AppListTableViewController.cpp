@@ -22,6 +22,11 @@ bool AppListTableViewController::AppRecord::matches(const std::string& lowercase
     return NSStringLowercase(localizedName).find(lowercaseQuery) != std::string::npos || NSStringLowercase(itemName).find(lowercaseQuery) != std::string::npos;
 }
 
+bool AppListTableViewController::AppRecord::isUsable() const
+{
+    return !applicationIdentifier.empty() && !name().empty() && !SettingsStore::isReservedKey(applicationIdentifier);
+}
+
 std::vector<AppListTableViewController::AppRecord> AppListTableViewController::allInstalledApplications()
 {
     // A private interface of the system, reached by name and spoken to by message sends only.
@@ -134,7 +139,7 @@ void AppListTableViewController::switchAction(UISwitch* sender)
     if (!sender)
         return;
     auto identifier = bundleIdentifierAtRow(sender->tag());
-    if (!identifier)
+    if (!identifier || SettingsStore::isReservedKey(*identifier))
         return;
     bool on = sender->isOn();
     bool written = SettingsStore::update([&](PlistDictionary& dic) {

@@ -3,6 +3,7 @@
 #include "platform/foundation/SystemLog.h"
 #include "shared/Saturating.h"
 
+#include <algorithm>
 #include <cctype>
 #include <limits>
 
@@ -28,6 +29,11 @@ bool update(const std::function<bool(PlistDictionary&)>& change)
     if (!change(dictionary))
         return true;
     return PropertyList::writeToFile(dictionary, path, FileSystem::FileAccess::OwnerOnly);
+}
+
+bool isReservedKey(std::string_view key)
+{
+    return std::find(reservedKeys.begin(), reservedKeys.end(), key) != reservedKeys.end();
 }
 
 const PlistValue* valueForKey(const PlistDictionary* dictionary, std::string_view key)

@@ -3,6 +3,7 @@
 #include "platform/foundation/PropertyList.h"
 #include "shared/DevicePaths.h"
 
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -22,6 +23,14 @@ inline constexpr const char* faceIDOnKey = "FaceIDOn";
 inline constexpr const char* saveLockTimeKey = "SaveLockTime";
 inline constexpr const char* circlePassWordKey = "CirclePassWord";
 inline constexpr const char* appLockLanguageKey = "AppLockLanguage";
+
+// Every key the store keeps for itself. Per-app entries share the key space with them, so an
+// app whose bundle identifier is one of these is no app to the store: the app picker never
+// lists or writes it and the gate never locks it, so one switch cannot erase the pattern or
+// turn the lock off.
+inline constexpr std::array<std::string_view, 6> reservedKeys = { allLockOnKey, circlePassWordOnKey, faceIDOnKey, saveLockTimeKey,
+    circlePassWordKey, appLockLanguageKey };
+bool isReservedKey(std::string_view key);
 
 // The whole file as it is now; nullptr when it is missing, unreadable or malformed.
 std::shared_ptr<const PlistDictionary> load();

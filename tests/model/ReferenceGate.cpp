@@ -140,6 +140,10 @@ void Gate::appear(const std::string& app)
 
 bool Gate::mustChallenge(const std::string& app) const
 {
+    // The store's own keys are no apps.
+    for (auto* option : { "AllLockOn", "CirclePassWordOn", "FaceIDOn", "SaveLockTime", "CirclePassWord", "AppLockLanguage" })
+        if (app == option)
+            return false;
     auto* entry = find(store, app);
     if (!entry)
         return false;
