@@ -40,12 +40,6 @@ void AppLockManager::reloadPreferences()
     setSaveLockTime(SettingsStore::leadingInteger(SettingsStore::valueForKey(store.get(), SettingsStore::saveLockTimeKey)));
 }
 
-void AppLockManager::keepObserving()
-{
-    if (NotifyCenter::openPendingChannels())
-        reloadPreferences();
-}
-
 bool AppLockManager::isAllLockOn() const
 {
     return isAllLockOn(SettingsStore::load().get());

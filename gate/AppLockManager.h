@@ -26,11 +26,9 @@ public:
     std::int32_t saveLockTime() const { return m_saveLockTime; }
     void setSaveLockTime(std::int32_t seconds) { m_saveLockTime = seconds; }
 
-    // Re-reads the snapshot after a save; a file that cannot be read changes nothing.
+    // Re-reads the snapshot after a save; a file that cannot be read changes nothing. The notify
+    // center also calls it when it had to make the channel again, for the saves it missed.
     void reloadPreferences();
-    // Tries again to hear the change notification if its channel could not be made so far; once
-    // it is made, the snapshot is read afresh, since the saves meanwhile were never announced.
-    void keepObserving();
 
     static constexpr const char* noPatternSentinel = "7777";
 

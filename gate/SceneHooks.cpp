@@ -129,8 +129,6 @@ void coverLockedApp(UIViewController& scene, LockDecision::Style style, const st
 
 void checkIfNeedLock(id self, SEL, NSString bundleIdentifier)
 {
-    // A change notification missed while the gate could not hear it is made up for first.
-    AppLockManager::shareInstance().keepObserving();
     auto style = LockDecision::styleFor(bundleIdentifier);
     if (style == LockDecision::Style::None)
         return;
