@@ -14,12 +14,22 @@ std::shared_ptr<const PlistDictionary> load()
     return loadFile(path);
 }
 
-std::shared_ptr<const PlistDictionary> loadFile(std::string_view file)
+static PropertyList::DictionaryReading readAndLog(std::string_view file)
 {
     auto reading = PropertyList::readDictionary(file);
     if (reading.isNewRefusal)
         NSLog("Quillmoor: refused " + std::string(file) + ": " + reading.refusal);
-    return std::move(reading.dictionary);
+    return reading;
+}
+
+std::shared_ptr<const PlistDictionary> loadFile(std::string_view file)
+{
+    return readAndLog(file).dictionary;
+}
+
+PropertyList::DictionaryReading read()
+{
+    return readAndLog(path);
 }
 
 bool update(const std::function<bool(PlistDictionary&)>& change)

@@ -38,6 +38,9 @@ std::shared_ptr<const PlistDictionary> load();
 // a limit, malformed) logs one line each time it is met anew:
 // "Quillmoor: refused PATH: REASON".
 std::shared_ptr<const PlistDictionary> loadFile(std::string_view path);
+// The settings store read the same way, with the reason when the file exists but was turned
+// away: for a reader that must tell a missing store (a state) from one it cannot read.
+PropertyList::DictionaryReading read();
 
 // The one writer of the store: reads it as it is now (a missing or unreadable file as empty),
 // lets `change` edit it, and writes the whole dictionary atomically, so that an edit keeps every

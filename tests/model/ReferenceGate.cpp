@@ -187,7 +187,7 @@ void Gate::unlockTop()
 
 bool Gate::draw(const std::string& pattern)
 {
-    if (topOfFront() != Lock::Pattern || pattern.empty())
+    if (topOfFront() != Lock::Pattern || pattern.empty() || storeRefused)
         return false;
     // The stored pattern is read afresh at every drawing.
     std::string stored = storedPattern(store);
