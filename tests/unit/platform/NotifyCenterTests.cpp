@@ -133,7 +133,7 @@ void countByName(CFNotificationCenterRef, void*, CFStringRef notification, const
 // Something arrives, so the main run loop serves a round.
 void serveARound()
 {
-    RunLoop::main().dispatchAsync([] { });
+    RunLoop::main().dispatchAsync([] {});
     RunLoop::main().runUntilIdle();
 }
 
