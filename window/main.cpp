@@ -2,6 +2,7 @@
 // into the text field that has it, and a menu holds the device's own controls. The two hosts
 // run as separate processes, exactly as scenario files start them.
 
+#include "platform/foundation/FileSystem.h"
 #include "sim/DeviceInstall.h"
 #include "window/LiveDevice.h"
 
@@ -124,15 +125,6 @@ std::optional<Arguments> parse(int argc, char** argv, std::string& problem)
     return arguments;
 }
 
-// The kept device: $XDG_DATA_HOME/quillmoor/device, else ~/.local/share/quillmoor/device.
-fs::path defaultRoot()
-{
-    if (const char* data = std::getenv("XDG_DATA_HOME"); data && *data)
-        return fs::path(data) / "quillmoor/device";
-    const char* home = std::getenv("HOME");
-    return fs::path(home && *home ? home : "/tmp") / ".local/share/quillmoor/device";
-}
-
 // The example pictures shipped with the program, beside the example tour.
 fs::path defaultPictures()
 {
@@ -173,7 +165,7 @@ void startDevice(Play& play)
 {
     play.device.reset();
     LiveDevice::Options options;
-    options.root = play.arguments.root ? *play.arguments.root : defaultRoot();
+    options.root = *play.arguments.root;
     options.hostFolder = DeviceInstall::hostFolder();
     options.width = play.arguments.width;
     options.height = play.arguments.height;
@@ -541,6 +533,15 @@ int main(int argc, char** argv)
     auto arguments = parse(argc, argv, problem);
     if (!arguments)
         return usage(problem);
+    // The kept device: $XDG_DATA_HOME/quillmoor/device, else ~/.local/share/quillmoor/device.
+    if (!arguments->root) {
+        auto kept = DeviceRoot::keptFolder("quillmoor/device", problem);
+        if (!kept) {
+            std::cerr << "quillmoor play: " << problem << "\n";
+            return 2;
+        }
+        arguments->root = *kept;
+    }
     if (!gtk_init_check()) {
         std::cerr << "quillmoor play needs a desktop display, and none could be opened"
                   << (std::getenv("DISPLAY") || std::getenv("WAYLAND_DISPLAY") ? "" : " (neither DISPLAY nor WAYLAND_DISPLAY is set)")
@@ -551,7 +552,7 @@ int main(int argc, char** argv)
     play.arguments = *arguments;
     if (play.arguments.fresh) {
         std::string why;
-        if (!DeviceInstall::removeDevice(play.arguments.root ? *play.arguments.root : defaultRoot(), why)) {
+        if (!DeviceInstall::removeDevice(*play.arguments.root, why)) {
             std::cerr << "quillmoor play: --fresh refused: " << why << "\n";
             return 1;
         }

@@ -52,6 +52,7 @@ private:
         Reference::Dictionary store = m_gate.store.value_or(Reference::Dictionary {});
         store[key] = std::move(value);
         m_gate.store = std::move(store);
+        m_gate.storeRefused = false;
     }
 
     void putString(const std::string& key, const std::string& text) { put(key, "string", text, Value::string(text)); }
@@ -128,8 +129,10 @@ private:
         default:
             if (chance(0.5)) {
                 line("store drop");
+                m_gate.storeRefused = false;
             } else {
                 line("store raw \"<plist><dict><key>AllLockOn</key>\"");
+                m_gate.storeRefused = true;
             }
             m_gate.store.reset();
         }
