@@ -71,7 +71,7 @@ private:
             std::abort();
         m_root = pattern;
         DeviceRoot::setPath(m_root);
-        Clock::setVirtual(1767225600);
+        Clock::setVirtual(Clock::startOfVirtualTime);
         SpringBoard::registerClasses();
         UIApplication::sharedApplication().keyWindow()->setFrame(UIScreen::mainScreen().bounds());
         // The gate's own images, as `quillmoor install` lays them out.
@@ -305,7 +305,7 @@ long hostResidentKiB(const std::string& root)
     posix_spawn_file_actions_adddup2(&actions, fromHost[1], STDOUT_FILENO);
     posix_spawn_file_actions_addclose(&actions, toHost[1]);
     posix_spawn_file_actions_addclose(&actions, fromHost[0]);
-    std::vector<std::string> arguments { QUILLMOOR_SPRINGBOARD_HOST, "--root", root, "--clock", "1767225600", "--screen", "375x667" };
+    std::vector<std::string> arguments { QUILLMOOR_SPRINGBOARD_HOST, "--root", root, "--clock", std::to_string(static_cast<long long>(Clock::startOfVirtualTime)), "--screen", "375x667" };
     std::vector<char*> argv;
     for (auto& argument : arguments)
         argv.push_back(argument.data());

@@ -3,8 +3,6 @@
 // memory-unlock field, its Save, and the app picker's switches and a switch change. The
 // Settings app must survive, show what the reference readings say, and every write must keep
 // every key it does not own exactly as it was.
-#include "AppListTableViewController.h"
-#include "QuestionTableViewController.h"
 #include "fuzz/FuzzDevice.h"
 #include "platform/apps/LSApplicationWorkspace.h"
 #include "platform/foundation/FileSystem.h"
@@ -13,6 +11,8 @@
 #include "platform/ui/UIApplication.h"
 #include "platform/ui/UIScreen.h"
 #include "platform/ui/UIWindow.h"
+#include "settings/AppListTableViewController.h"
+#include "settings/QuestionTableViewController.h"
 #include "shared/LanguageManager.h"
 #include "sim/KnownDevicePaths.h"
 #include "tests/model/ReferenceFiles.h"

@@ -54,7 +54,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // Clocks around the moments that files usually hold, one of them set by the input's length.
     bool firstSeen = false;
     for (double offset : { 10.0, static_cast<double>(size % 97) - 48.5 }) {
-        gate.now = 1767225600 + offset;
+        gate.now = Clock::startOfVirtualTime + offset;
         Clock::setVirtual(gate.now);
         for (auto* app : lockedApps) {
             gate.forgetScenes();

@@ -8,6 +8,7 @@
 #include "hosts/common/ControlLine.h"
 #include "hosts/common/HostLoop.h"
 #include "hosts/settings/SettingsApp.h"
+#include "platform/apps/SystemApplications.h"
 #include "platform/foundation/Clock.h"
 #include "platform/foundation/FileSystem.h"
 #include "platform/foundation/RunLoop.h"
@@ -23,8 +24,8 @@ namespace {
 constexpr const char* storePath = KnownDevicePaths::settingsStore;
 constexpr const char* pictureFolder = KnownDevicePaths::pictureFolder;
 constexpr const char* albumFolder = KnownDevicePaths::photoAlbum;
-constexpr const char* applicationIdentifier = "com.apple.Preferences";
-constexpr double startOfTime = 1767225600;
+constexpr const char* applicationIdentifier = SystemApplications::settings;
+constexpr double startOfTime = Clock::startOfVirtualTime;
 
 SettingsApp* g_app = nullptr;
 

@@ -26,7 +26,7 @@ namespace {
 constexpr const char* storePath = KnownDevicePaths::settingsStore;
 constexpr const char* timesPath = KnownDevicePaths::unlockTimeStore;
 constexpr const char* bundleIdentifier = "com.apple.springboard";
-constexpr double startOfTime = 1767225600;
+constexpr double startOfTime = Clock::startOfVirtualTime;
 
 HomeScreen* g_homeScreen = nullptr;
 

@@ -1,14 +1,18 @@
 #include "gate/AppLockManager.h"
 
+#include "platform/foundation/SystemLog.h"
 #include "platform/notify/NotifyCenter.h"
+#include "shared/ProtectedCallback.h"
 #include "shared/SettingsStore.h"
+
+#include <exception>
 
 namespace {
 
 // The change notification's callback; it works on the singleton, not on the observer argument.
 void onPreferencesChanged(CFNotificationCenterRef, void*, CFStringRef, const void*, CFDictionaryRef)
 {
-    AppLockManager::shareInstance().reloadPreferences();
+    guarded("reloading the lock options", [] { AppLockManager::shareInstance().reloadPreferences(); });
 }
 
 }
@@ -40,12 +44,6 @@ void AppLockManager::reloadPreferences()
     setSaveLockTime(SettingsStore::leadingInteger(SettingsStore::valueForKey(store.get(), SettingsStore::saveLockTimeKey)));
 }
 
-void AppLockManager::keepObserving()
-{
-    if (NotifyCenter::openPendingChannels())
-        reloadPreferences();
-}
-
 bool AppLockManager::isAllLockOn() const
 {
     return isAllLockOn(SettingsStore::load().get());
@@ -58,10 +56,35 @@ bool AppLockManager::isAllLockOn(const PlistDictionary* store)
 
 std::string AppLockManager::circlePassWord() const
 {
-    auto store = SettingsStore::load();
-    auto* value = SettingsStore::valueForKey(store.get(), SettingsStore::circlePassWordKey);
+    return circlePassWord(SettingsStore::load().get());
+}
+
+std::string AppLockManager::circlePassWord(const PlistDictionary* store)
+{
+    auto* value = SettingsStore::valueForKey(store, SettingsStore::circlePassWordKey);
     auto* text = value ? value->asString() : nullptr;
     if (!text || text->empty())
         return noPatternSentinel;
     return *text;
+}
+
+std::optional<std::string> AppLockManager::circlePassWordForDrawing()
+{
+    PropertyList::DictionaryReading reading;
+    try {
+        reading = SettingsStore::read();
+    } catch (const std::exception& error) {
+        reading = {};
+        reading.refusal = error.what();
+    }
+    // A missing store is a state (no pattern set); only a store that is there and cannot be
+    // read is a failure, and a failure after the decision keeps the app covered.
+    if (reading.refusal.empty())
+        return circlePassWord(reading.dictionary.get());
+    std::pair<FileIdentity, std::string> version { reading.identity, reading.refusal };
+    if (m_refusedStore != version) {
+        m_refusedStore = version;
+        NSLog("Quillmoor: a drawing over a locked app is refused: the settings store cannot be read (" + reading.refusal + ")");
+    }
+    return std::nullopt;
 }

@@ -9,7 +9,8 @@
 
 namespace {
 
-std::shared_ptr<UIImage> icon(const char* name) { return UIImage::imageWithContentsOfFile(std::string(DevicePaths::gateImageFolder) + "/" + name + ".png"); }
+// An icon that cannot be had leaves the button without a picture; it still asks.
+std::shared_ptr<UIImage> icon(const char* name) { return lockScreenPicture(std::string(DevicePaths::gateImageFolder) + "/" + name + ".png"); }
 
 constexpr double iconSize = 60;
 
@@ -66,6 +67,11 @@ void FaceIDLockView::configureAction() { authButton()->addTarget(this, &FaceIDLo
 
 void FaceIDLockView::authAction()
 {
+    guarded("asking for Touch ID / Face ID", [this] { evaluate(); });
+}
+
+void FaceIDLockView::evaluate()
+{
     auto context = std::make_shared<LAContext>();
     std::string reason = LanguageManager::getLanguageString("请验证后打开App");
     // The reply holds the view until the main queue has run it.
@@ -76,7 +82,7 @@ void FaceIDLockView::authAction()
             if (!success)
                 return;
             // The completion removes this lock screen.
-            callProtected(*self, self->m_completeBlock, true);
+            guarded("the Touch ID / Face ID reply", [&] { callProtected(*self, self->m_completeBlock, true); });
         });
     });
 }

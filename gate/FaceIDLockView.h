@@ -29,6 +29,8 @@ public:
     LABiometryType biometryType() const;
 
 private:
+    void evaluate();
+
     std::function<void(bool)> m_completeBlock;
     std::shared_ptr<UIButton> m_authButton;
     std::shared_ptr<UILabel> m_tipLabel;

@@ -7,6 +7,7 @@ const LanguageManager::Table& LanguageManager::engligshLanguage()
         Table rows(std::begin(kSharedEnglishRows), std::end(kSharedEnglishRows));
         rows.emplace("点击验证指纹解锁", "Click to verify TouchID to unlock");
         rows.emplace("点击验证面容解锁", "Click to verify FaceID to unlock");
+        rows.emplace("点击重试", "Tap to try again");
         return rows;
     }();
     return table;

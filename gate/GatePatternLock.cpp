@@ -37,9 +37,9 @@ std::shared_ptr<UIImage> CirclLockView::dotImage(DotLook look)
 void CirclLockViewController::patternDrawn(const std::string& patternText)
 {
     // Read afresh at every drawing: a pattern saved meanwhile counts at once. With no pattern
-    // stored (the sentinel), any drawing opens the app.
-    std::string stored = AppLockManager::shareInstance().circlePassWord();
-    if (stored == patternText || stored == AppLockManager::noPatternSentinel) {
+    // stored (the sentinel), any drawing opens the app; with a store that cannot be read, none.
+    auto stored = AppLockManager::shareInstance().circlePassWordForDrawing();
+    if (stored && (*stored == patternText || *stored == AppLockManager::noPatternSentinel)) {
         // The completion removes this controller.
         callProtected(*this, m_completeBlock, true);
         return;

@@ -28,8 +28,9 @@ std::string arrayDescription(const std::vector<std::string>& items)
 
 }
 
-ImageLockView::ImageLockView(CGRect frame)
+ImageLockView::ImageLockView(CGRect frame, bool showsPictures)
     : UIView(frame)
+    , m_showsPictures(showsPictures)
 {
     configureView();
 }
@@ -65,8 +66,10 @@ void ImageLockView::configureView()
 
     for (int p = 0; p < 6; ++p) {
         auto tile = std::make_shared<ImageView>(layout.tiles[p]);
-        // A missing or undecodable picture leaves the tile blank; it still counts as its number.
-        tile->setImage(UIImage::imageWithContentsOfFile(paths[p]));
+        // A missing or undecodable picture, or one that memory does not suffice for, leaves the
+        // tile blank; it still counts as its number.
+        if (m_showsPictures)
+            tile->setImage(lockScreenPicture(paths[p]));
         tile->setTag(p);
         // Lets a test driver find the tile that shows a picture, without reading pixels.
         tile->setAccessibilityIdentifier("lock" + m_currentImagesOrder[p]);
@@ -88,8 +91,10 @@ void ImageLockView::configureView()
     cancel->setFrame(layout.cancleBtn);
     addSubview(cancel);
 
-    NSLog(arrayDescription(paths));
-    NSLog(arrayDescription(m_currentImagesOrder));
+    guarded("the picture lock's log lines", [&] {
+        NSLog(arrayDescription(paths));
+        NSLog(arrayDescription(m_currentImagesOrder));
+    });
 }
 
 std::shared_ptr<UILabel> ImageLockView::noticeLable()
@@ -118,6 +123,11 @@ std::shared_ptr<UIButton> ImageLockView::cancleBtn()
 }
 
 void ImageLockView::tapImageView(UITapGestureRecognizer* recognizer)
+{
+    guarded("a tap on the picture lock", [&] { judgeTap(recognizer); });
+}
+
+void ImageLockView::judgeTap(UITapGestureRecognizer* recognizer)
 {
     auto* view = recognizer ? recognizer->view() : nullptr;
     auto tile = std::find_if(m_imageViewArray.begin(), m_imageViewArray.end(), [&](auto& t) { return t.get() == view; });
@@ -155,9 +165,12 @@ void ImageLockView::clearSelection()
         tile->setIsSelected(false);
 }
 
-void ImageLockView::resetBtnClick() { clearSelection(); }
+void ImageLockView::resetBtnClick()
+{
+    guarded("the picture lock's Retry", [this] { clearSelection(); });
+}
 
 void ImageLockView::cancleBtnClick()
 {
-    callProtected(*this, m_cancleBlock);
+    guarded("the picture lock's Cancel", [this] { callProtected(*this, m_cancleBlock); });
 }

@@ -19,7 +19,8 @@ public:
     // The picture numbered N is the file lockN.png here; nothing of the system writes them.
     static constexpr const char* pictureDirectory = DevicePaths::pictureFolder;
 
-    explicit ImageLockView(CGRect frame);
+    // Without pictures the tiles are blank, as when the files are missing; they still count.
+    explicit ImageLockView(CGRect frame, bool showsPictures = true);
 
     // YES: the three right pictures. NO: a wrong pick, already told and cleared by the view.
     const std::function<void(bool)>& completeBlock() const { return m_completeBlock; }
@@ -44,6 +45,7 @@ public:
 private:
     void configureView();
     void clearSelection();
+    void judgeTap(UITapGestureRecognizer*);
 
     std::function<void(bool)> m_completeBlock;
     std::function<void()> m_cancleBlock;
@@ -54,4 +56,5 @@ private:
     std::shared_ptr<UILabel> m_noticeLable;
     std::shared_ptr<UIButton> m_resetButton;
     std::shared_ptr<UIButton> m_cancleBtn;
+    bool m_showsPictures { true };
 };

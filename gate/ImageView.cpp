@@ -1,5 +1,7 @@
 #include "gate/ImageView.h"
 
+#include "shared/LockScreenControls.h"
+
 namespace {
 constexpr double badgeSize = 16;
 }
@@ -29,6 +31,7 @@ void ImageView::setImage(std::shared_ptr<UIImage> image)
 
 void ImageView::setIsSelected(bool selected)
 {
+    // Selected first: without its badge a tile is still picked, only unmarked.
     m_isSelected = selected;
-    m_selectedIcon->setImage(selected ? UIImage::imageWithContentsOfFile(badgePath) : nullptr);
+    m_selectedIcon->setImage(selected ? lockScreenPicture(badgePath) : nullptr);
 }

@@ -12,7 +12,10 @@ namespace {
 // The per-app and memory-unlock test against a settings store already read.
 bool isAppLock(const PlistDictionary* store, std::string_view bundleIdentifier)
 {
-    // An entry that does not lock never needs the unlock-time store.
+    // An option of the store is no app's entry; an entry that does not lock never needs the
+    // unlock-time store.
+    if (SettingsStore::isReservedKey(bundleIdentifier))
+        return false;
     if (!SettingsStore::truthValue(SettingsStore::valueForKey(store, bundleIdentifier)))
         return false;
     if (auto unlocked = UnlockTimeStore::lastUnlock(bundleIdentifier)) {

@@ -11,6 +11,7 @@
 #include "platform/foundation/SystemLog.h"
 #include "platform/runtime/Runtime.h"
 #include "shared/CirclLockViewController.h"
+#include "shared/ProtectedCallback.h"
 
 #include <cstdio>
 #include <exception>
@@ -50,6 +51,12 @@ enum class LockLook {
     Plain
 };
 
+enum class LockKind {
+    Pattern,
+    Biometric,
+    Picture
+};
+
 void presentCircleLock(UIViewController& scene, const std::string& bundleIdentifier, LockLook look)
 {
     auto lock = std::make_shared<CirclLockViewController>();
@@ -76,89 +83,10 @@ void presentFaceIDLock(UIViewController& scene, const std::string& bundleIdentif
     });
 }
 
-// False, with the failure logged and whatever it had put over the scene taken away, when the
-// lock screen could not be built.
-bool tryToCover(UIViewController& scene, LockDecision::Style style, const std::string& bundleIdentifier, LockLook look)
+void presentImageLock(UIViewController& scene, const std::string& bundleIdentifier, LockLook look)
 {
     auto sceneView = scene.view();
-    size_t views = sceneView->subviews().size();
-    size_t children = scene.childViewControllers().size();
-    try {
-        // The whole screen goes through the installed operations, as the decision's steps name them.
-        if (look == LockLook::Whole)
-            msgSend<void(NSString)>(&scene, style == LockDecision::Style::Pattern ? "showCircleLockView:" : "showFaceIDLockView:", bundleIdentifier);
-        else if (style == LockDecision::Style::Pattern)
-            presentCircleLock(scene, bundleIdentifier, look);
-        else
-            presentFaceIDLock(scene, bundleIdentifier, look);
-        return true;
-    } catch (const std::exception& error) {
-        for (auto added = sceneView->subviews(); added.size() > views; added.pop_back())
-            added.back()->removeFromSuperview();
-        for (auto added = scene.childViewControllers(); added.size() > children; added.pop_back())
-            added.back()->removeFromParentViewController();
-        NSLog(std::string("Quillmoor: the ") + (look == LockLook::Whole ? "lock screen" : "plain lock screen") + " over " + bundleIdentifier
-            + " could not be built: " + error.what());
-        return false;
-    }
-}
-
-// Once the decision says locked, no failure opens the app: a lock screen that cannot be built
-// whole (a picture, memory, anything that throws) gives way to a plainer one of the same style,
-// and when even that fails, to a cover that tries again at each tap.
-void coverLockedApp(UIViewController& scene, LockDecision::Style style, const std::string& bundleIdentifier)
-{
-    auto tryBoth = [style, bundleIdentifier](UIViewController& target) {
-        return tryToCover(target, style, bundleIdentifier, LockLook::Whole) || tryToCover(target, style, bundleIdentifier, LockLook::Plain);
-    };
-    if (tryBoth(scene))
-        return;
-    auto sceneView = scene.view();
-    auto cover = std::make_shared<CoverLockView>(sceneView->bounds());
-    sceneView->addSubview(cover);
-    sceneView->bringSubviewToFront(cover);
-    std::weak_ptr<UIViewController> weakScene = scene.sharedFromThis();
-    std::weak_ptr<CoverLockView> weakCover = cover;
-    cover->setRetryBlock([weakScene, weakCover, tryBoth] {
-        auto strongScene = weakScene.lock();
-        auto strongCover = weakCover.lock();
-        if (strongScene && strongCover && tryBoth(*strongScene))
-            strongCover->removeFromSuperview();
-    });
-}
-
-void checkIfNeedLock(id self, SEL, NSString bundleIdentifier)
-{
-    // A change notification missed while the gate could not hear it is made up for first.
-    AppLockManager::shareInstance().keepObserving();
-    auto style = LockDecision::styleFor(bundleIdentifier);
-    if (style == LockDecision::Style::None)
-        return;
-    if (auto* scene = sceneController(self))
-        coverLockedApp(*scene, style, bundleIdentifier);
-}
-
-bool isAppLock(id, SEL, NSString bundleIdentifier) { return LockDecision::isAppLock(bundleIdentifier); }
-
-void showCircleLockView(id self, SEL, NSString bundleIdentifier)
-{
-    if (auto* scene = sceneController(self))
-        presentCircleLock(*scene, bundleIdentifier, LockLook::Whole);
-}
-
-void showFaceIDLockView(id self, SEL, NSString bundleIdentifier)
-{
-    if (auto* scene = sceneController(self))
-        presentFaceIDLock(*scene, bundleIdentifier, LockLook::Whole);
-}
-
-void showImageLockView(id self, SEL, NSString bundleIdentifier)
-{
-    auto* scene = sceneController(self);
-    if (!scene)
-        return;
-    auto sceneView = scene->view();
-    auto lock = std::make_shared<ImageLockView>(sceneView->bounds());
+    auto lock = std::make_shared<ImageLockView>(sceneView->bounds(), look == LockLook::Whole);
     sceneView->addSubview(lock);
     sceneView->bringSubviewToFront(lock);
     std::weak_ptr<ImageLockView> weakLock = lock;
@@ -173,28 +101,148 @@ void showImageLockView(id self, SEL, NSString bundleIdentifier)
     lock->setCancleBlock([] {});
 }
 
+void present(UIViewController& scene, LockKind kind, const std::string& bundleIdentifier, LockLook look)
+{
+    switch (kind) {
+    case LockKind::Pattern: return presentCircleLock(scene, bundleIdentifier, look);
+    case LockKind::Biometric: return presentFaceIDLock(scene, bundleIdentifier, look);
+    case LockKind::Picture: return presentImageLock(scene, bundleIdentifier, look);
+    }
+}
+
+// Takes away what a lock screen that failed half-built had put over the scene. Should even that
+// fail, what stays lies under whatever covers the app next.
+void removeAddedSince(UIViewController& scene, size_t views, size_t children) noexcept
+{
+    try {
+        auto sceneView = scene.view();
+        for (auto added = sceneView->subviews(); added.size() > views; added.pop_back())
+            added.back()->removeFromSuperview();
+        for (auto added = scene.childViewControllers(); added.size() > children; added.pop_back())
+            added.back()->removeFromParentViewController();
+    } catch (...) {
+    }
+}
+
+void logBuildFailure(LockLook look, const std::string& bundleIdentifier, const char* reason) noexcept
+{
+    try {
+        NSLog(std::string("Quillmoor: the ") + (look == LockLook::Whole ? "lock screen" : "plain lock screen") + " over " + bundleIdentifier
+            + " could not be built: " + reason);
+    } catch (...) {
+    }
+}
+
+// False, with the failure logged and whatever it had put over the scene taken away, when the
+// lock screen could not be built.
+bool tryToCover(UIViewController& scene, LockKind kind, const std::string& bundleIdentifier, LockLook look) noexcept
+{
+    size_t views = 0;
+    size_t children = 0;
+    try {
+        views = scene.view()->subviews().size();
+        children = scene.childViewControllers().size();
+        present(scene, kind, bundleIdentifier, look);
+        return true;
+    } catch (const std::exception& error) {
+        removeAddedSince(scene, views, children);
+        logBuildFailure(look, bundleIdentifier, error.what());
+    } catch (...) {
+        removeAddedSince(scene, views, children);
+        logBuildFailure(look, bundleIdentifier, "an unknown failure");
+    }
+    return false;
+}
+
+bool tryBothLooks(UIViewController& scene, LockKind kind, const std::string& bundleIdentifier) noexcept
+{
+    return tryToCover(scene, kind, bundleIdentifier, LockLook::Whole) || tryToCover(scene, kind, bundleIdentifier, LockLook::Plain);
+}
+
+// Once the decision says locked, no failure opens the app: a lock screen that cannot be built
+// whole (memory, anything that throws) gives way to a plainer one of the same kind, and when
+// even that fails, to a white cover that tries again at each tap.
+void coverLockedApp(UIViewController& scene, LockKind kind, const std::string& bundleIdentifier)
+{
+    if (tryBothLooks(scene, kind, bundleIdentifier))
+        return;
+    auto sceneView = scene.view();
+    auto cover = std::make_shared<CoverLockView>(sceneView->bounds());
+    sceneView->addSubview(cover);
+    sceneView->bringSubviewToFront(cover);
+    std::weak_ptr<UIViewController> weakScene = scene.sharedFromThis();
+    std::weak_ptr<CoverLockView> weakCover = cover;
+    cover->setRetryBlock([weakScene, weakCover, kind, bundleIdentifier] {
+        auto strongScene = weakScene.lock();
+        auto strongCover = weakCover.lock();
+        if (strongScene && strongCover && tryBothLooks(*strongScene, kind, bundleIdentifier))
+            strongCover->removeFromSuperview();
+    });
+}
+
+void checkIfNeedLock(id self, SEL, NSString bundleIdentifier)
+{
+    auto style = guardedOr(LockDecision::Style::None, "the lock decision", [&] { return LockDecision::styleFor(bundleIdentifier); });
+    if (style == LockDecision::Style::None)
+        return;
+    guarded("covering a locked app", [&] {
+        auto* scene = sceneController(self);
+        if (!scene)
+            return;
+        auto kind = style == LockDecision::Style::Pattern ? LockKind::Pattern : LockKind::Biometric;
+        // The lock screen comes through the installed operation, as the decision's steps name it;
+        // should the call itself fail, the same steps run here, so the app is covered all the same.
+        try {
+            msgSend<void(NSString)>(self, kind == LockKind::Pattern ? "showCircleLockView:" : "showFaceIDLockView:", bundleIdentifier);
+        } catch (...) {
+            coverLockedApp(*scene, kind, bundleIdentifier);
+        }
+    });
+}
+
+// What fails while asking (the settings store unreadable, even for want of memory) answers
+// false, as the decision does: without the store there is no telling which apps are locked.
+bool isAppLock(id, SEL, NSString bundleIdentifier)
+{
+    return guardedOr(false, "the per-app lock test", [&] { return LockDecision::isAppLock(bundleIdentifier); });
+}
+
+void showLockView(id self, LockKind kind, const std::string& bundleIdentifier)
+{
+    guarded("showing a lock screen", [&] {
+        if (auto* scene = sceneController(self))
+            coverLockedApp(*scene, kind, bundleIdentifier);
+    });
+}
+
+void showCircleLockView(id self, SEL, NSString bundleIdentifier) { showLockView(self, LockKind::Pattern, bundleIdentifier); }
+
+void showFaceIDLockView(id self, SEL, NSString bundleIdentifier) { showLockView(self, LockKind::Biometric, bundleIdentifier); }
+
+void showImageLockView(id self, SEL, NSString bundleIdentifier) { showLockView(self, LockKind::Picture, bundleIdentifier); }
+
 void viewDidAppearHook(id self, SEL sel, bool animated)
 {
-    char trace[96];
-    std::snprintf(trace, sizeof trace, "-[<SBApplicationSceneViewController: %p> viewDidAppear:%d]: ", static_cast<void*>(self), animated ? 1 : 0);
-    NSLog(std::string(trace) + (self ? self->description() : "(null)"));
+    guarded("the trace line", [&] {
+        char trace[96];
+        std::snprintf(trace, sizeof trace, "-[<SBApplicationSceneViewController: %p> viewDidAppear:%d]: ", static_cast<void*>(self), animated ? 1 : 0);
+        NSLog(std::string(trace) + (self ? self->description() : "(null)"));
+    });
 
     // The home screen must survive whatever the gate meets. What fails before the decision (the
     // settings store unreadable, even for want of memory) locks nothing, as a missing store does:
     // without the store there is no telling which apps are locked. Past the decision a locked app
     // stays covered whatever fails (coverLockedApp).
-    try {
-        if (respondsToSelector(self, "_sceneView")) {
-            id sceneView = msgSend<id()>(self, "_sceneView");
-            if (respondsToSelector(sceneView, "application")) {
-                id application = msgSend<id()>(sceneView, "application");
-                if (respondsToSelector(application, "bundleIdentifier"))
-                    msgSend<void(NSString)>(self, "checkIfNeedLock:", msgSend<NSString()>(application, "bundleIdentifier"));
-            }
-        }
-    } catch (const std::exception& error) {
-        NSLog(std::string("Quillmoor: lock decision failed: ") + error.what());
-    }
+    guarded("the lock decision", [&] {
+        if (!respondsToSelector(self, "_sceneView"))
+            return;
+        id sceneView = msgSend<id()>(self, "_sceneView");
+        if (!respondsToSelector(sceneView, "application"))
+            return;
+        id application = msgSend<id()>(sceneView, "application");
+        if (respondsToSelector(application, "bundleIdentifier"))
+            msgSend<void(NSString)>(self, "checkIfNeedLock:", msgSend<NSString()>(application, "bundleIdentifier"));
+    });
     if (previousViewDidAppear)
         previousViewDidAppear(self, sel, animated);
 }
@@ -204,7 +252,7 @@ void deviceUILockedHook(id self, SEL sel)
 {
     if (previousDeviceUILocked)
         previousDeviceUILocked(self, sel);
-    UnlockTimeStore::forgetAll();
+    guarded("forgetting the unlocks", [] { UnlockTimeStore::forgetAll(); });
 }
 
 __attribute__((constructor)) void installLaunchGate()

@@ -6,6 +6,7 @@
 #include "platform/foundation/NSArray.h"
 #include "platform/foundation/StringCase.h"
 #include "platform/ui/UIScreen.h"
+#include "shared/ProtectedCallback.h"
 #include "shared/SettingsStore.h"
 
 #include <iterator>
@@ -20,6 +21,11 @@ constexpr double searchBarHeight = 40;
 bool AppListTableViewController::AppRecord::matches(const std::string& lowercaseQuery) const
 {
     return NSStringLowercase(localizedName).find(lowercaseQuery) != std::string::npos || NSStringLowercase(itemName).find(lowercaseQuery) != std::string::npos;
+}
+
+bool AppListTableViewController::AppRecord::isUsable() const
+{
+    return !applicationIdentifier.empty() && !name().empty() && !SettingsStore::isReservedKey(applicationIdentifier);
 }
 
 std::vector<AppListTableViewController::AppRecord> AppListTableViewController::allInstalledApplications()
@@ -100,7 +106,9 @@ long AppListTableViewController::numberOfRowsInSection(UITableView*, long) { ret
 
 std::optional<std::string> AppListTableViewController::titleForHeaderInSection(UITableView*, long)
 {
-    return localized("开启App锁(没见过的App请勿加锁以免影响系统正常运行)");
+    return guardedOr<std::optional<std::string>>(std::nullopt, "a header of the app picker", [&]() -> std::optional<std::string> {
+        return localized("开启App锁(没见过的App请勿加锁以免影响系统正常运行)");
+    });
 }
 
 std::optional<std::string> AppListTableViewController::bundleIdentifierAtRow(long row) const
@@ -112,38 +120,44 @@ std::optional<std::string> AppListTableViewController::bundleIdentifierAtRow(lon
 
 std::shared_ptr<UITableViewCell> AppListTableViewController::cellForRowAtIndexPath(UITableView* table, NSIndexPath indexPath)
 {
-    auto store = SettingsStore::load();
-    auto cell = table ? table->dequeueReusableCellWithIdentifier("cell") : nullptr;
-    if (!cell)
-        cell = std::make_shared<UITableViewCell>(UITableViewCellStyle::Default, "cell");
-    cell->setSelectionStyle(UITableViewCellSelectionStyle::None);
-    auto identifier = bundleIdentifierAtRow(indexPath.row);
-    cell->textLabel()->setText(identifier ? std::next(m_appListDic.begin(), indexPath.row)->first : std::string());
+    return guardedOr<std::shared_ptr<UITableViewCell>>(nullptr, "a row of the app picker", [&]() -> std::shared_ptr<UITableViewCell> {
+        auto store = SettingsStore::load();
+        auto cell = table ? table->dequeueReusableCellWithIdentifier("cell") : nullptr;
+        if (!cell)
+            cell = std::make_shared<UITableViewCell>(UITableViewCellStyle::Default, "cell");
+        cell->setSelectionStyle(UITableViewCellSelectionStyle::None);
+        auto identifier = bundleIdentifierAtRow(indexPath.row);
+        cell->textLabel()->setText(identifier ? std::next(m_appListDic.begin(), indexPath.row)->first : std::string());
 
-    auto control = std::make_shared<UISwitch>();
-    control->setTag(indexPath.row);
-    control->setOn(identifier && SettingsStore::truthValue(SettingsStore::valueForKey(store.get(), *identifier)));
-    control->addTarget(this, &AppListTableViewController::switchAction, UIControlEvents::ValueChanged);
-    m_switchArray.push_back(control);
-    cell->setAccessoryView(control);
-    return cell;
+        auto control = std::make_shared<UISwitch>();
+        control->setTag(indexPath.row);
+        control->setOn(identifier && SettingsStore::truthValue(SettingsStore::valueForKey(store.get(), *identifier)));
+        control->addTarget(this, &AppListTableViewController::switchAction, UIControlEvents::ValueChanged);
+        m_switchArray.push_back(control);
+        cell->setAccessoryView(control);
+        return cell;
+    });
 }
 
 void AppListTableViewController::switchAction(UISwitch* sender)
 {
-    if (!sender)
-        return;
-    auto identifier = bundleIdentifierAtRow(sender->tag());
-    if (!identifier)
-        return;
-    bool on = sender->isOn();
-    bool written = SettingsStore::update([&](PlistDictionary& dic) {
-        dic[*identifier] = PlistValue(on);
-        return true;
+    guarded("an app switch", [&] {
+        if (!sender)
+            return;
+        auto identifier = bundleIdentifierAtRow(sender->tag());
+        if (!identifier || SettingsStore::isReservedKey(*identifier))
+            return;
+        bool on = sender->isOn();
+        bool written = guardedOr(false, "writing an app's lock entry", [&] {
+            return SettingsStore::update([&](PlistDictionary& dic) {
+                dic[*identifier] = PlistValue(on);
+                return true;
+            });
+        });
+        // The switch shows what the file holds: a write that failed, in any way, puts it back.
+        if (!written)
+            sender->setOn(!sender->isOn());
     });
-    // The switch shows what the file holds: a write that failed puts it back.
-    if (!written)
-        sender->setOn(!sender->isOn());
 }
 
 bool AppListTableViewController::searchBarShouldBeginEditing(UISearchBar* bar)
@@ -168,20 +182,24 @@ void AppListTableViewController::searchBarCancelButtonClicked(UISearchBar* bar)
 
 void AppListTableViewController::textDidChange(UISearchBar*, const std::string& searchText)
 {
-    if (searchText.empty())
-        installedApplications();
+    guarded("the app search", [&] {
+        if (searchText.empty())
+            installedApplications();
+    });
 }
 
 void AppListTableViewController::searchBarSearchButtonClicked(UISearchBar* bar)
 {
-    if (!bar)
-        return;
-    std::string query = NSStringLowercase(bar->text());
-    if (query.empty())
-        return;
-    m_appListDic.clear();
-    for (auto& record : allInstalledApplications())
-        if (record.isUsable() && record.matches(query))
-            m_appListDic[record.name()] = record.applicationIdentifier;
-    tableView()->reloadData();
+    guarded("the app search", [&] {
+        if (!bar)
+            return;
+        std::string query = NSStringLowercase(bar->text());
+        if (query.empty())
+            return;
+        m_appListDic.clear();
+        for (auto& record : allInstalledApplications())
+            if (record.isUsable() && record.matches(query))
+                m_appListDic[record.name()] = record.applicationIdentifier;
+        tableView()->reloadData();
+    });
 }

@@ -25,7 +25,9 @@ public:
         std::string itemName;
         // localizedName when it has one, else itemName.
         const std::string& name() const { return localizedName.empty() ? itemName : localizedName; }
-        bool isUsable() const { return !applicationIdentifier.empty() && !name().empty(); }
+        // An identifier that is one of the store's own keys is never listed: its switch would
+        // overwrite that option.
+        bool isUsable() const;
         // Case-blind substring match of the localized name, else of the item name.
         bool matches(const std::string& lowercaseQuery) const;
     };

@@ -5,6 +5,7 @@
 
 #include "platform/ui/UIAlertController.h"
 #include "platform/ui/UIImagePickerController.h"
+#include "shared/ProtectedCallback.h"
 
 void PublicViewController::viewDidLoad()
 {
@@ -21,6 +22,11 @@ void PublicViewController::viewDidLoad()
 
 void PublicViewController::handleLongPress(UILongPressGestureRecognizer* press)
 {
+    guarded("a long press on a picture", [&] { offerToSave(press); });
+}
+
+void PublicViewController::offerToSave(UILongPressGestureRecognizer* press)
+{
     // One alert per press: the press reports again when it moves and when it ends.
     if (press && press->state() != UIGestureRecognizerState::Began)
         return;
@@ -28,8 +34,10 @@ void PublicViewController::handleLongPress(UILongPressGestureRecognizer* press)
     alert->addAction(UIAlertAction::actionWithTitle(localized("取消"), UIAlertActionStyle::Cancel));
     auto weakSelf = weakOf(this);
     alert->addAction(UIAlertAction::actionWithTitle(localized("确定"), UIAlertActionStyle::Default, [weakSelf](UIAlertAction*) {
-        if (auto self = weakSelf.lock())
-            self->saveImageToAlbum();
+        guarded("saving the picture", [&] {
+            if (auto self = weakSelf.lock())
+                self->saveImageToAlbum();
+        });
     }));
     presentViewController(alert, true);
 }

@@ -20,6 +20,7 @@ public:
     void handleLongPress(UILongPressGestureRecognizer*);
 
 private:
+    void offerToSave(UILongPressGestureRecognizer*);
     void saveImageToAlbum();
 
     bool m_isPublic { false };

@@ -11,6 +11,7 @@
 #include "platform/ui/UIApplication.h"
 #include "platform/ui/UINavigationController.h"
 #include "platform/ui/UITextField.h"
+#include "shared/ProtectedCallback.h"
 #include "shared/LanguageManager.h"
 
 namespace {
@@ -71,66 +72,74 @@ long QMRPreferencesController::numberOfSectionsInTableView(UITableView*) { retur
 
 long QMRPreferencesController::numberOfRowsInSection(UITableView*, long section)
 {
-    static constexpr long rows[Section::count] = { 1, 1, PasswordRow::count, InformationRow::count, 1 };
-    return section >= 0 && section < Section::count ? rows[section] : 0;
+    return guardedOr<long>(0, "the rows of the root screen", [&]() -> long {
+        static constexpr long rows[Section::count] = { 1, 1, PasswordRow::count, InformationRow::count, 1 };
+        return section >= 0 && section < Section::count ? rows[section] : 0;
+    });
 }
 
 std::optional<std::string> QMRPreferencesController::titleForHeaderInSection(UITableView*, long section)
 {
-    switch (section) {
-    case Section::LockOptions: return localized("应用锁设置");
-    case Section::AppPicker: return localized("设置开启应用锁的应用");
-    case Section::SettingsPassword: return localized("该应用密码设置(防止别人修改)");
-    case Section::Information: return localized("关注作者");
-    case Section::Language: return localized("修改语言");
-    }
-    return std::nullopt;
+    return guardedOr<std::optional<std::string>>(std::nullopt, "a header of the root screen", [&]() -> std::optional<std::string> {
+        switch (section) {
+        case Section::LockOptions: return localized("应用锁设置");
+        case Section::AppPicker: return localized("设置开启应用锁的应用");
+        case Section::SettingsPassword: return localized("该应用密码设置(防止别人修改)");
+        case Section::Information: return localized("关注作者");
+        case Section::Language: return localized("修改语言");
+        }
+        return std::nullopt;
+    });
 }
 
 std::shared_ptr<UITableViewCell> QMRPreferencesController::cellForRowAtIndexPath(UITableView*, NSIndexPath indexPath)
 {
-    auto cell = std::make_shared<UITableViewCell>(UITableViewCellStyle::Value1, "cell");
-    cell->setSelectionStyle(UITableViewCellSelectionStyle::None);
-    std::string title;
-    switch (indexPath.section) {
-    case Section::LockOptions: title = localized("应用锁设置"); break;
-    case Section::AppPicker: title = localized("开启应用锁"); break;
-    case Section::SettingsPassword: title = indexPath.row == PasswordRow::Set ? localized("设置密码") : localized("关闭密码"); break;
-    case Section::Information: {
-        const std::string rows[InformationRow::count] = { localized("联系作者"), publicAccountRow, socialAccountRow, websiteRow };
-        title = indexPath.row >= 0 && indexPath.row < InformationRow::count ? rows[indexPath.row] : std::string();
-        break;
-    }
-    case Section::Language: title = localized("修改语言"); break;
-    }
-    cell->textLabel()->setText(title);
-    return cell;
+    return guardedOr<std::shared_ptr<UITableViewCell>>(nullptr, "a row of the root screen", [&]() -> std::shared_ptr<UITableViewCell> {
+        auto cell = std::make_shared<UITableViewCell>(UITableViewCellStyle::Value1, "cell");
+        cell->setSelectionStyle(UITableViewCellSelectionStyle::None);
+        std::string title;
+        switch (indexPath.section) {
+        case Section::LockOptions: title = localized("应用锁设置"); break;
+        case Section::AppPicker: title = localized("开启应用锁"); break;
+        case Section::SettingsPassword: title = indexPath.row == PasswordRow::Set ? localized("设置密码") : localized("关闭密码"); break;
+        case Section::Information: {
+            const std::string rows[InformationRow::count] = { localized("联系作者"), publicAccountRow, socialAccountRow, websiteRow };
+            title = indexPath.row >= 0 && indexPath.row < InformationRow::count ? rows[indexPath.row] : std::string();
+            break;
+        }
+        case Section::Language: title = localized("修改语言"); break;
+        }
+        cell->textLabel()->setText(title);
+        return cell;
+    });
 }
 
 void QMRPreferencesController::didSelectRowAtIndexPath(UITableView*, NSIndexPath indexPath)
 {
-    switch (indexPath.section) {
-    case Section::LockOptions: pushGuarded(std::make_shared<QuestionTableViewController>()); return;
-    case Section::AppPicker: pushGuarded(std::make_shared<AppListTableViewController>()); return;
-    case Section::SettingsPassword:
-        if (indexPath.row == PasswordRow::Set)
-            setPassword();
-        else
-            disablePassword();
-        return;
-    case Section::Information:
-        if (indexPath.row == InformationRow::Contact) {
-            push(std::make_shared<AboutViewController>());
-        } else if (indexPath.row == InformationRow::PublicAccount || indexPath.row == InformationRow::SocialAccount) {
-            auto page = std::make_shared<PublicViewController>();
-            page->setIsPublic(indexPath.row == InformationRow::PublicAccount);
-            push(page);
-        } else {
-            UIApplication::sharedApplication().openURL(websiteAddress);
+    guarded("a tap on the root screen", [&] {
+        switch (indexPath.section) {
+        case Section::LockOptions: pushGuarded(std::make_shared<QuestionTableViewController>()); return;
+        case Section::AppPicker: pushGuarded(std::make_shared<AppListTableViewController>()); return;
+        case Section::SettingsPassword:
+            if (indexPath.row == PasswordRow::Set)
+                setPassword();
+            else
+                disablePassword();
+            return;
+        case Section::Information:
+            if (indexPath.row == InformationRow::Contact) {
+                push(std::make_shared<AboutViewController>());
+            } else if (indexPath.row == InformationRow::PublicAccount || indexPath.row == InformationRow::SocialAccount) {
+                auto page = std::make_shared<PublicViewController>();
+                page->setIsPublic(indexPath.row == InformationRow::PublicAccount);
+                push(page);
+            } else {
+                UIApplication::sharedApplication().openURL(websiteAddress);
+            }
+            return;
+        case Section::Language: chooseLanguage(indexPath); return;
         }
-        return;
-    case Section::Language: chooseLanguage(indexPath); return;
-    }
+    });
 }
 
 void QMRPreferencesController::showAlertVcTitle(const std::string& title, std::optional<std::string> detailMes)
@@ -148,22 +157,26 @@ void QMRPreferencesController::showAlertVcTitle(const std::string& title, std::o
     });
     auto weakSelf = weakOf(this);
     alert->addAction(UIAlertAction::actionWithTitle(localized("取消"), UIAlertActionStyle::Cancel, [weakSelf](UIAlertAction*) {
-        if (auto self = weakSelf.lock())
-            self->m_pwArray.clear();
+        guarded("the password's Cancel", [&] {
+            if (auto self = weakSelf.lock())
+                self->m_pwArray.clear();
+        });
     }));
     std::weak_ptr<UIAlertController> weakAlert = alert;
     alert->addAction(UIAlertAction::actionWithTitle(localized("确定"), UIAlertActionStyle::Default,
         [weakSelf, weakAlert, shoudleSureString, completeBlock](UIAlertAction*) {
-            auto self = weakSelf.lock();
-            if (!self)
-                return;
-            std::string typed;
-            if (auto dialog = weakAlert.lock(); dialog && !dialog->textFields().empty())
-                typed = dialog->textFields().front()->text();
-            self->m_pwArray.push_back(typed);
-            bool matches = shoudleSureString && typed == *shoudleSureString;
-            if (completeBlock)
-                completeBlock(matches);
+            guarded("the typed password", [&] {
+                auto self = weakSelf.lock();
+                if (!self)
+                    return;
+                std::string typed;
+                if (auto dialog = weakAlert.lock(); dialog && !dialog->textFields().empty())
+                    typed = dialog->textFields().front()->text();
+                self->m_pwArray.push_back(typed);
+                bool matches = shoudleSureString && typed == *shoudleSureString;
+                if (completeBlock)
+                    completeBlock(matches);
+            });
         }));
     presentViewController(alert, true);
 }
@@ -262,9 +275,11 @@ void QMRPreferencesController::chooseLanguage(NSIndexPath indexPath)
     auto weakSelf = weakOf(this);
     auto choose = [weakSelf](unsigned language) {
         return [weakSelf, language](UIAlertAction*) {
-            LanguageManager::shareInstanced().setLanguageType(language);
-            if (auto self = weakSelf.lock())
-                self->tableView()->reloadData();
+            guarded("the language choice", [&] {
+                LanguageManager::shareInstanced().setLanguageType(language);
+                if (auto self = weakSelf.lock())
+                    self->tableView()->reloadData();
+            });
         };
     };
     sheet->addAction(UIAlertAction::actionWithTitle(localized("取消"), UIAlertActionStyle::Cancel));

@@ -13,6 +13,7 @@
 #include "platform/ui/UIImage.h"
 #include "platform/ui/UINavigationController.h"
 #include "platform/ui/UIScreen.h"
+#include "shared/ProtectedCallback.h"
 #include "shared/CirclLockViewController.h"
 #include "shared/SettingsStore.h"
 
@@ -140,120 +141,132 @@ CGRect QuestionTableViewController::memoryUnlockFieldFrame(double titleRight, do
 
 long QuestionTableViewController::numberOfRowsInSection(UITableView*, long section)
 {
-    static constexpr long rows[Section::count] = { 1, 1, PatternRow::count, 1 };
-    return section >= 0 && section < Section::count ? rows[section] : 0;
+    return guardedOr<long>(0, "the rows of the lock options", [&]() -> long {
+        static constexpr long rows[Section::count] = { 1, 1, PatternRow::count, 1 };
+        return section >= 0 && section < Section::count ? rows[section] : 0;
+    });
 }
 
 std::optional<std::string> QuestionTableViewController::titleForHeaderInSection(UITableView*, long section)
 {
-    switch (section) {
-    case Section::MasterSwitch: return localized("是否开启App锁，不开启则会直接打开App");
-    case Section::MemoryUnlock: return localized("记忆解锁时间，解锁后多久无需解锁");
-    case Section::PatternLock: return localized("图形锁(如未设置密码，则任何图形都可解锁)");
-    case Section::Biometric: return localized("指纹/面容锁(系统未设置指纹面容则无法使用)");
-    }
-    return std::string();
+    return guardedOr<std::optional<std::string>>(std::nullopt, "a header of the lock options", [&]() -> std::optional<std::string> {
+        switch (section) {
+        case Section::MasterSwitch: return localized("是否开启App锁，不开启则会直接打开App");
+        case Section::MemoryUnlock: return localized("记忆解锁时间，解锁后多久无需解锁");
+        case Section::PatternLock: return localized("图形锁(如未设置密码，则任何图形都可解锁)");
+        case Section::Biometric: return localized("指纹/面容锁(系统未设置指纹面容则无法使用)");
+        }
+        return std::string();
+    });
 }
 
 std::shared_ptr<UITableViewCell> QuestionTableViewController::cellForRowAtIndexPath(UITableView*, NSIndexPath indexPath)
 {
-    auto store = SettingsStore::load();
-    auto cell = std::make_shared<UITableViewCell>(UITableViewCellStyle::Value1, "cell");
-    cell->setSelectionStyle(UITableViewCellSelectionStyle::None);
+    return guardedOr<std::shared_ptr<UITableViewCell>>(nullptr, "a row of the lock options", [&]() -> std::shared_ptr<UITableViewCell> {
+        auto store = SettingsStore::load();
+        auto cell = std::make_shared<UITableViewCell>(UITableViewCellStyle::Value1, "cell");
+        cell->setSelectionStyle(UITableViewCellSelectionStyle::None);
 
-    // A switch shows the stored "yes"; anything else leaves it as the user set it.
-    auto switchRow = [&](const char* title, const std::shared_ptr<UISwitch>& control, const char* key) {
-        cell->textLabel()->setText(localized(title));
-        cell->setAccessoryView(control);
-        if (SettingsStore::isYes(SettingsStore::valueForKey(store.get(), key)))
-            control->setOn(true);
-    };
+        // A switch shows the stored "yes"; anything else leaves it as the user set it.
+        auto switchRow = [&](const char* title, const std::shared_ptr<UISwitch>& control, const char* key) {
+            cell->textLabel()->setText(localized(title));
+            cell->setAccessoryView(control);
+            if (SettingsStore::isYes(SettingsStore::valueForKey(store.get(), key)))
+                control->setOn(true);
+        };
 
-    switch (indexPath.section) {
-    case Section::MasterSwitch: switchRow("开启App锁", allLockOnBtn(), SettingsStore::allLockOnKey); break;
-    case Section::MemoryUnlock: {
-        cell->textLabel()->setText(localized("记忆解锁"));
-        auto field = saveLockTextField();
-        field->setText(memoryUnlockText(SettingsStore::valueForKey(store.get(), SettingsStore::saveLockTimeKey)));
-        double screenWidth = UIScreen::mainScreen().bounds().size.width;
-        // Lay the row out at its width now, to learn where its title ends.
-        cell->setFrame(CGRectMake(0, 0, screenWidth, rowHeight));
-        auto title = cell->textLabel();
-        double titleRight = title->frame().minX() + title->sizeThatFits(title->frame().size).width;
-        field->setFrame(memoryUnlockFieldFrame(titleRight, screenWidth));
-        cell->addSubview(field);
-        break;
-    }
-    case Section::PatternLock:
-        switch (indexPath.row) {
-        case PatternRow::Switch: switchRow("使用图形锁", circleSwitchBtn(), SettingsStore::circlePassWordOnKey); break;
-        case PatternRow::SetPattern: cell->textLabel()->setText(localized("设置密码")); break;
-        case PatternRow::Background: cell->textLabel()->setText(localized("图形锁背景图")); break;
-        case PatternRow::Preview: cell->textLabel()->setText(localized("预览图形锁")); break;
+        switch (indexPath.section) {
+        case Section::MasterSwitch: switchRow("开启App锁", allLockOnBtn(), SettingsStore::allLockOnKey); break;
+        case Section::MemoryUnlock: {
+            cell->textLabel()->setText(localized("记忆解锁"));
+            auto field = saveLockTextField();
+            field->setText(memoryUnlockText(SettingsStore::valueForKey(store.get(), SettingsStore::saveLockTimeKey)));
+            double screenWidth = UIScreen::mainScreen().bounds().size.width;
+            // Lay the row out at its width now, to learn where its title ends.
+            cell->setFrame(CGRectMake(0, 0, screenWidth, rowHeight));
+            auto title = cell->textLabel();
+            double titleRight = title->frame().minX() + title->sizeThatFits(title->frame().size).width;
+            field->setFrame(memoryUnlockFieldFrame(titleRight, screenWidth));
+            cell->addSubview(field);
+            break;
         }
-        break;
-    case Section::Biometric: switchRow("使用指纹/面容", faceIDSwitchBtn(), SettingsStore::faceIDOnKey); break;
-    }
-    return cell;
+        case Section::PatternLock:
+            switch (indexPath.row) {
+            case PatternRow::Switch: switchRow("使用图形锁", circleSwitchBtn(), SettingsStore::circlePassWordOnKey); break;
+            case PatternRow::SetPattern: cell->textLabel()->setText(localized("设置密码")); break;
+            case PatternRow::Background: cell->textLabel()->setText(localized("图形锁背景图")); break;
+            case PatternRow::Preview: cell->textLabel()->setText(localized("预览图形锁")); break;
+            }
+            break;
+        case Section::Biometric: switchRow("使用指纹/面容", faceIDSwitchBtn(), SettingsStore::faceIDOnKey); break;
+        }
+        return cell;
+    });
 }
 
 void QuestionTableViewController::didSelectRowAtIndexPath(UITableView*, NSIndexPath indexPath)
 {
-    if (indexPath.section != Section::PatternLock)
-        return;
-    switch (indexPath.row) {
-    case PatternRow::SetPattern: showPatternLock(true); break;
-    case PatternRow::Background: showBackgroundSheet(indexPath); break;
-    case PatternRow::Preview: showPatternLock(false); break;
-    }
+    guarded("a tap on the lock options", [&] {
+        if (indexPath.section != Section::PatternLock)
+            return;
+        switch (indexPath.row) {
+        case PatternRow::SetPattern: showPatternLock(true); break;
+        case PatternRow::Background: showBackgroundSheet(indexPath); break;
+        case PatternRow::Preview: showPatternLock(false); break;
+        }
+    });
 }
 
 void QuestionTableViewController::switchBtnAction(UISwitch* sender)
 {
-    if (!sender)
-        return;
-    if (sender == m_circleSwitchBtn.get()) {
-        auto store = SettingsStore::load();
-        if (!SettingsStore::valueForKey(store.get(), SettingsStore::circlePassWordKey) && m_circlePwArray.empty()) {
-            showAlertVcTitle(localized("请先设置密码"), std::nullopt);
-            circleSwitchBtn()->setOn(false);
+    guarded("a lock option switch", [&] {
+        if (!sender)
             return;
-        }
-        faceIDSwitchBtn()->setOn(false);
-        return;
-    }
-    if (sender == m_faceIDSwitchBtn.get()) {
-        // Systems before iOS 8 have no Touch ID interface at all.
-        if (NSFoundationVersionNumber < NSFoundationVersionNumber_iOS_8_0) {
-            makeToast(*view(), localized("设备不支持Face ID及Touch ID"));
+        if (sender == m_circleSwitchBtn.get()) {
+            auto store = SettingsStore::load();
+            if (!SettingsStore::valueForKey(store.get(), SettingsStore::circlePassWordKey) && m_circlePwArray.empty()) {
+                showAlertVcTitle(localized("请先设置密码"), std::nullopt);
+                circleSwitchBtn()->setOn(false);
+                return;
+            }
             faceIDSwitchBtn()->setOn(false);
             return;
         }
-        circleSwitchBtn()->setOn(false);
-    }
-    // The master switch waits for Save.
+        if (sender == m_faceIDSwitchBtn.get()) {
+            // Systems before iOS 8 have no Touch ID interface at all.
+            if (NSFoundationVersionNumber < NSFoundationVersionNumber_iOS_8_0) {
+                makeToast(*view(), localized("设备不支持Face ID及Touch ID"));
+                faceIDSwitchBtn()->setOn(false);
+                return;
+            }
+            circleSwitchBtn()->setOn(false);
+        }
+        // The master switch waits for Save.
+    });
 }
 
 void QuestionTableViewController::saveBtnClick()
 {
-    bool written = SettingsStore::update([this](PlistDictionary& dic) {
-        dic[SettingsStore::saveLockTimeKey] = saveLockTextField()->text();
-        if (!m_circlePwArray.empty())
-            dic[SettingsStore::circlePassWordKey] = m_circlePwArray.front();
-        auto yesNo = [](const std::shared_ptr<UISwitch>& control) { return PlistValue(control->isOn() ? "yes" : "no"); };
-        dic[SettingsStore::circlePassWordOnKey] = yesNo(circleSwitchBtn());
-        dic[SettingsStore::faceIDOnKey] = yesNo(faceIDSwitchBtn());
-        dic[SettingsStore::allLockOnKey] = yesNo(allLockOnBtn());
-        NSLog("即将发送通知了" + PropertyList::description(PlistValue(dic)));
-        return true;
+    guarded("saving the lock options", [&] {
+        bool written = SettingsStore::update([this](PlistDictionary& dic) {
+            dic[SettingsStore::saveLockTimeKey] = saveLockTextField()->text();
+            if (!m_circlePwArray.empty())
+                dic[SettingsStore::circlePassWordKey] = m_circlePwArray.front();
+            auto yesNo = [](const std::shared_ptr<UISwitch>& control) { return PlistValue(control->isOn() ? "yes" : "no"); };
+            dic[SettingsStore::circlePassWordOnKey] = yesNo(circleSwitchBtn());
+            dic[SettingsStore::faceIDOnKey] = yesNo(faceIDSwitchBtn());
+            dic[SettingsStore::allLockOnKey] = yesNo(allLockOnBtn());
+            NSLog("即将发送通知了" + PropertyList::description(PlistValue(dic)));
+            return true;
+        });
+        // The launch gate must not hear of a save that did not reach the file.
+        if (!written) {
+            showAlertVcTitle(localized("保存失败"), std::nullopt);
+            return;
+        }
+        CFNotificationCenterPostNotification(CFNotificationCenterGetDarwinNotifyCenter(), SettingsStore::changeNotification, nullptr, nullptr, true);
+        showAlertVcTitle(localized("保存成功"), std::nullopt);
     });
-    // The launch gate must not hear of a save that did not reach the file.
-    if (!written) {
-        showAlertVcTitle(localized("保存失败"), std::nullopt);
-        return;
-    }
-    CFNotificationCenterPostNotification(CFNotificationCenterGetDarwinNotifyCenter(), SettingsStore::changeNotification, nullptr, nullptr, true);
-    showAlertVcTitle(localized("保存成功"), std::nullopt);
 }
 
 void QuestionTableViewController::showPatternLock(bool setMode)
@@ -301,13 +314,17 @@ void QuestionTableViewController::showBackgroundSheet(NSIndexPath indexPath)
     anchorActionSheet(*sheet, tableView()->cellForRowAtIndexPath(indexPath));
     auto weakSelf = weakOf(this);
     sheet->addAction(UIAlertAction::actionWithTitle(localized("从相册选择"), UIAlertActionStyle::Default, [weakSelf](UIAlertAction*) {
-        auto self = weakSelf.lock();
-        if (self && UIImagePickerController::isSourceTypeAvailable(UIImagePickerControllerSourceType::PhotoLibrary))
-            self->presentImagePickerController();
+        guarded("opening the photo library", [&] {
+            auto self = weakSelf.lock();
+            if (self && UIImagePickerController::isSourceTypeAvailable(UIImagePickerControllerSourceType::PhotoLibrary))
+                self->presentImagePickerController();
+        });
     }));
     sheet->addAction(UIAlertAction::actionWithTitle(localized("移除背景图"), UIAlertActionStyle::Default, [weakSelf](UIAlertAction*) {
-        if (auto self = weakSelf.lock())
-            self->removeBackgroundPicture();
+        guarded("removing the background picture", [&] {
+            if (auto self = weakSelf.lock())
+                self->removeBackgroundPicture();
+        });
     }));
     sheet->addAction(UIAlertAction::actionWithTitle(localized("取消"), UIAlertActionStyle::Cancel));
     presentViewController(sheet, true);
@@ -330,21 +347,25 @@ void QuestionTableViewController::makePictureDirectory()
 
 void QuestionTableViewController::didFinishPickingMediaWithInfo(UIImagePickerController* picker, const UIImagePickerInfo& info)
 {
-    makePictureDirectory();
-    // A picture that cannot be encoded leaves the old background in place.
-    auto picked = info.find(UIImagePickerControllerOriginalImage);
-    auto image = picked == info.end() ? nullptr : std::dynamic_pointer_cast<UIImage>(picked->second);
-    std::string jpeg = UIImageJPEGRepresentation(image.get(), 1.0);
-    if (!jpeg.empty())
-        FileSystem::writeFileAtomically(backgroundPicturePath, jpeg);
-    if (picker)
-        picker->dismissViewControllerAnimated(true);
+    guarded("the picked background picture", [&] {
+        makePictureDirectory();
+        // A picture that cannot be encoded leaves the old background in place.
+        auto picked = info.find(UIImagePickerControllerOriginalImage);
+        auto image = picked == info.end() ? nullptr : std::dynamic_pointer_cast<UIImage>(picked->second);
+        std::string jpeg = UIImageJPEGRepresentation(image.get(), 1.0);
+        if (!jpeg.empty())
+            FileSystem::writeFileAtomically(backgroundPicturePath, jpeg);
+        if (picker)
+            picker->dismissViewControllerAnimated(true);
+    });
 }
 
 void QuestionTableViewController::imagePickerControllerDidCancel(UIImagePickerController* picker)
 {
-    if (picker)
-        picker->dismissViewControllerAnimated(true);
+    guarded("closing the photo picker", [&] {
+        if (picker)
+            picker->dismissViewControllerAnimated(true);
+    });
 }
 
 void QuestionTableViewController::removeBackgroundPicture()

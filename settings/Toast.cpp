@@ -1,6 +1,7 @@
 #include "Toast.h"
 
 #include "platform/ui/UITapGestureRecognizer.h"
+#include "shared/ProtectedCallback.h"
 
 #include <algorithm>
 #include <cmath>
@@ -57,8 +58,10 @@ void ToastView::showInView(UIView& view)
 
     std::weak_ptr<UIView> weakSelf = sharedFromThis();
     auto hide = [weakSelf] {
-        if (auto self = std::static_pointer_cast<ToastView>(weakSelf.lock()))
-            self->hideToast();
+        guarded("hiding a toast", [&] {
+            if (auto self = std::static_pointer_cast<ToastView>(weakSelf.lock()))
+                self->hideToast();
+        });
     };
     addGestureRecognizer(std::make_shared<UITapGestureRecognizer>([hide](UIGestureRecognizer&) { hide(); }));
     m_timer = NSTimer::scheduledTimerWithTimeInterval(duration, false, [hide](NSTimer&) { hide(); });

@@ -14,6 +14,7 @@ namespace {
 const UIColor lineColor = UIColor::colorWithRed(18 / 255.0, 150 / 255.0, 219 / 255.0, 0.8);
 constexpr double lineWidth = 10;
 constexpr double errorDisplaySeconds = 1.0;
+constexpr double plainDotBorder = 2;
 
 }
 
@@ -36,14 +37,21 @@ void CirclLockView::initCircles()
     m_selectedCircleArray.clear();
 
     auto layout = circlLockLayout(bounds().size, UIScreen::mainScreen().bounds().size.height);
-    auto normalImage = dotImage(DotLook::Normal);
-    m_selectedImage = dotImage(DotLook::Selected);
-    m_wrongImage = dotImage(DotLook::Wrong);
+    auto picture = [](DotLook look) { return lockScreenPicture("reading a dot picture", [look] { return dotImage(look); }); };
+    auto normalImage = picture(DotLook::Normal);
+    m_selectedImage = picture(DotLook::Selected);
+    m_wrongImage = picture(DotLook::Wrong);
     for (int i = 0; i < 9; ++i) {
         auto dot = UIButton::buttonWithType(UIButtonType::Custom);
         dot->setFrame(layout.dots[i]);
         dot->setTag(dotTagBase + i + 1);
         dot->setBackgroundColor(UIColor::clearColor());
+        // Without its picture a dot is a plain ring in the line's colour: still there to be drawn.
+        if (!normalImage) {
+            dot->layer().cornerRadius = layout.dots[i].size.width / 2;
+            dot->layer().borderWidth = plainDotBorder;
+            dot->layer().borderColor = lineColor;
+        }
         // Touches fall through the dots to the grid, which does its own hit test.
         dot->setUserInteractionEnabled(false);
         dot->setAlpha(1.0);
@@ -83,7 +91,7 @@ std::shared_ptr<UIButton> CirclLockView::cancleBtn()
 void CirclLockView::cancleBtnClick()
 {
     // The owner may let go of this view from inside its callback.
-    callProtected(*this, m_cancleBlock);
+    guarded("the pattern lock's Cancel", [this] { callProtected(*this, m_cancleBlock); });
 }
 
 std::shared_ptr<UIButton> CirclLockView::btnContainsPoint(CGPoint point) const
@@ -119,21 +127,31 @@ void CirclLockView::updatePositionWithTouches(const UITouchSet& touches)
 
 void CirclLockView::touchesBegan(const UITouchSet& touches, const UIEvent*)
 {
-    m_isDrawing = false;
-    if (m_isWrongColor)
-        clearColorAndSelectedButton();
-    updatePositionWithTouches(touches);
+    guarded("a touch on the pattern grid", [&] {
+        m_isDrawing = false;
+        if (m_isWrongColor)
+            clearColorAndSelectedButton();
+        updatePositionWithTouches(touches);
+    });
 }
 
 void CirclLockView::touchesMoved(const UITouchSet& touches, const UIEvent*)
 {
-    m_isDrawing = true;
-    updatePositionWithTouches(touches);
+    guarded("a touch on the pattern grid", [&] {
+        m_isDrawing = true;
+        updatePositionWithTouches(touches);
+    });
 }
 
-void CirclLockView::touchesEnded(const UITouchSet&, const UIEvent*) { endPosition(); }
+void CirclLockView::touchesEnded(const UITouchSet&, const UIEvent*)
+{
+    guarded("a drawing on the pattern grid", [this] { endPosition(); });
+}
 
-void CirclLockView::touchesCancelled(const UITouchSet&, const UIEvent*) { endPosition(); }
+void CirclLockView::touchesCancelled(const UITouchSet&, const UIEvent*)
+{
+    guarded("a drawing on the pattern grid", [this] { endPosition(); });
+}
 
 std::string CirclLockView::patternText() const
 {
@@ -154,8 +172,7 @@ void CirclLockView::endPosition()
     // The owner's answer may remove this view (and its owner) from the screen: keep both the
     // view and the callback alive until it has returned.
     auto keepAlive = weak_from_this().lock();
-    auto block = m_completeBlock;
-    block(text);
+    callProtected(*this, m_completeBlock, text);
     clearSelectedButton();
 }
 
@@ -198,7 +215,12 @@ void CirclLockView::showErrorCircles(const std::string& text)
         if (dot->isSelected())
             dot->setBackgroundImage(m_wrongImage, UIControlState::Selected);
     setNeedsDisplay();
-    m_timer = NSTimer::scheduledTimerWithTimeInterval(errorDisplaySeconds, this, &CirclLockView::clearColorAndSelectedButton, false);
+    m_timer = NSTimer::scheduledTimerWithTimeInterval(errorDisplaySeconds, this, &CirclLockView::errorTimerFired, false);
+}
+
+void CirclLockView::errorTimerFired()
+{
+    guarded("clearing the wrong pattern", [this] { clearColorAndSelectedButton(); });
 }
 
 void CirclLockView::drawRect(CGContextRef context, CGRect)

@@ -66,6 +66,7 @@ public:
 
 private:
     void initCircles();
+    void errorTimerFired();
     void updatePositionWithTouches(const UITouchSet&);
     void endPosition();
     std::string patternText() const;

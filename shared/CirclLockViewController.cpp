@@ -1,4 +1,5 @@
 #include "shared/CirclLockViewController.h"
+#include "shared/LockScreenControls.h"
 #include "shared/ProtectedCallback.h"
 
 void CirclLockViewController::viewDidLoad()
@@ -13,7 +14,7 @@ void CirclLockViewController::configureView()
     root->setBackgroundColor(UIColor::whiteColor());
 
     // A missing or unreadable picture leaves white under the grid's veil.
-    m_imageView = std::make_shared<UIImageView>(m_showsBackgroundPicture ? UIImage::imageWithContentsOfFile(backgroundImagePath) : nullptr);
+    m_imageView = std::make_shared<UIImageView>(m_showsBackgroundPicture ? lockScreenPicture(backgroundImagePath) : nullptr);
     m_imageView->setBackgroundColor(UIColor::clearColor());
     m_imageView->setUserInteractionEnabled(false);
     m_imageView->setContentMode(UIViewContentMode::ScaleToFill);

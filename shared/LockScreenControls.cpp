@@ -1,6 +1,7 @@
 #include "shared/LockScreenControls.h"
 
 #include "shared/LanguageManager.h"
+#include "shared/ProtectedCallback.h"
 
 std::shared_ptr<UILabel> lockScreenLabel(std::string_view chineseText, double fontSize, UIColor textColor)
 {
@@ -19,4 +20,20 @@ std::shared_ptr<UIButton> lockScreenTextButton(std::string_view chineseTitle, do
     button->setTitleColor(UIColor::darkGrayColor(), UIControlState::Normal);
     button->titleLabel()->setFont(UIFont::systemFontOfSize(fontSize));
     return button;
+}
+
+std::shared_ptr<UIImage> lockScreenPicture(std::string_view what, const std::function<std::shared_ptr<UIImage>()>& load) noexcept
+{
+    return guardedOr<std::shared_ptr<UIImage>>(nullptr, what, load);
+}
+
+std::shared_ptr<UIImage> lockScreenPicture(const std::string& path) noexcept
+{
+    try {
+        return UIImage::imageWithContentsOfFile(path);
+    } catch (const std::exception& error) {
+        logCaughtFailure("reading the picture", error.what(), path);
+    } catch (...) {
+    }
+    return nullptr;
 }

@@ -3,6 +3,7 @@
 #include "platform/foundation/SystemLog.h"
 #include "shared/Saturating.h"
 
+#include <algorithm>
 #include <cctype>
 #include <limits>
 
@@ -13,12 +14,22 @@ std::shared_ptr<const PlistDictionary> load()
     return loadFile(path);
 }
 
-std::shared_ptr<const PlistDictionary> loadFile(std::string_view file)
+static PropertyList::DictionaryReading readAndLog(std::string_view file)
 {
     auto reading = PropertyList::readDictionary(file);
     if (reading.isNewRefusal)
         NSLog("Quillmoor: refused " + std::string(file) + ": " + reading.refusal);
-    return std::move(reading.dictionary);
+    return reading;
+}
+
+std::shared_ptr<const PlistDictionary> loadFile(std::string_view file)
+{
+    return readAndLog(file).dictionary;
+}
+
+PropertyList::DictionaryReading read()
+{
+    return readAndLog(path);
 }
 
 bool update(const std::function<bool(PlistDictionary&)>& change)
@@ -28,6 +39,11 @@ bool update(const std::function<bool(PlistDictionary&)>& change)
     if (!change(dictionary))
         return true;
     return PropertyList::writeToFile(dictionary, path, FileSystem::FileAccess::OwnerOnly);
+}
+
+bool isReservedKey(std::string_view key)
+{
+    return std::find(reservedKeys.begin(), reservedKeys.end(), key) != reservedKeys.end();
 }
 
 const PlistValue* valueForKey(const PlistDictionary* dictionary, std::string_view key)

@@ -3,6 +3,7 @@
 #include "platform/foundation/PropertyList.h"
 #include "shared/DevicePaths.h"
 
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -23,12 +24,23 @@ inline constexpr const char* saveLockTimeKey = "SaveLockTime";
 inline constexpr const char* circlePassWordKey = "CirclePassWord";
 inline constexpr const char* appLockLanguageKey = "AppLockLanguage";
 
+// Every key the store keeps for itself. Per-app entries share the key space with them, so an
+// app whose bundle identifier is one of these is no app to the store: the app picker never
+// lists or writes it and the gate never locks it, so one switch cannot erase the pattern or
+// turn the lock off.
+inline constexpr std::array<std::string_view, 6> reservedKeys = { allLockOnKey, circlePassWordOnKey, faceIDOnKey, saveLockTimeKey,
+    circlePassWordKey, appLockLanguageKey };
+bool isReservedKey(std::string_view key);
+
 // The whole file as it is now; nullptr when it is missing, unreadable or malformed.
 std::shared_ptr<const PlistDictionary> load();
 // Any store file read that way. A file that exists but is turned away (not a regular file, over
 // a limit, malformed) logs one line each time it is met anew:
 // "Quillmoor: refused PATH: REASON".
 std::shared_ptr<const PlistDictionary> loadFile(std::string_view path);
+// The settings store read the same way, with the reason when the file exists but was turned
+// away: for a reader that must tell a missing store (a state) from one it cannot read.
+PropertyList::DictionaryReading read();
 
 // The one writer of the store: reads it as it is now (a missing or unreadable file as empty),
 // lets `change` edit it, and writes the whole dictionary atomically, so that an edit keeps every

@@ -80,10 +80,8 @@ Result install(const fs::path& root, const fs::path& prefix)
     // Only a folder made here, or found empty, is marked as a device: a folder of the user's
     // that already held files never becomes removable as one.
     bool newFolder = !fs::exists(root, error) || fs::is_empty(root, error);
-    fs::create_directories(root, error);
-    if (error || !fs::is_directory(root, error)) {
+    if (!DeviceRoot::prepare(root.string(), result.error)) {
         result.ok = false;
-        result.error = "cannot make the device root " + root.string();
         return result;
     }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/foundation/Clock.h"
+#include "platform/ui/UIScreen.h"
 #include "sim/HostProcess.h"
 #include "sim/KnownDevicePaths.h"
 
@@ -57,10 +59,10 @@ public:
         bool wallClock { false };
     };
 
-    static constexpr double startOfTime { 1767225600 };
+    static constexpr double startOfTime { Clock::startOfVirtualTime };
     static constexpr const char* settingsStorePath { KnownDevicePaths::settingsStore };
     static constexpr const char* unlockTimeStorePath { KnownDevicePaths::unlockTimeStore };
-    static constexpr const char* changeNotification { "com.apple.Quillmoor" };
+    static constexpr const char* changeNotification { KnownDevicePaths::changeNotification };
     static constexpr const char* photoLibraryPath { KnownDevicePaths::photoAlbum };
 
     explicit Session(Options);
@@ -104,8 +106,8 @@ private:
 
     Options m_options;
     double m_clock { startOfTime };
-    double m_screenWidth { 375 };
-    double m_screenHeight { 667 };
+    double m_screenWidth { UIScreen::defaultSize.width };
+    double m_screenHeight { UIScreen::defaultSize.height };
     bool m_statusBarHidden { false };
     std::optional<std::vector<double>> m_insets;
     // Screen and status bar are fixed once a host line has run.

@@ -1,6 +1,7 @@
 #include "window/LiveDevice.h"
 
 #include "hosts/common/ControlLine.h"
+#include "platform/apps/SystemApplications.h"
 #include "platform/foundation/PropertyList.h"
 #include "platform/render/SharedFrame.h"
 #include "sim/AppRegistry.h"
@@ -19,7 +20,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr const char* settingsIdentifier = "com.apple.Preferences";
+constexpr const char* settingsIdentifier = SystemApplications::settings;
 constexpr auto tick = std::chrono::milliseconds(100);
 // A host that ended is shown as such at least this long, and started again after a pause that
 // grows while it keeps ending soon after each start (never a loop of starts).

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/ui/UIScreen.h"
 #include "sim/Session.h"
 #include "window/HostLink.h"
 #include "window/SessionRecord.h"
@@ -25,8 +26,8 @@ public:
     struct Options {
         std::filesystem::path root;
         std::filesystem::path hostFolder;
-        double width { 375 };
-        double height { 667 };
+        double width { UIScreen::defaultSize.width };
+        double height { UIScreen::defaultSize.height };
         // Frame pixels per point.
         double scale { 2 };
         // A picture folder whose pictures fill a new device's photo library.

@@ -26,7 +26,7 @@ void Play::startDevice()
 {
     device.reset();
     LiveDevice::Options options;
-    options.root = arguments.root ? *arguments.root : PlayArguments::defaultRoot();
+    options.root = *arguments.root;
     options.hostFolder = DeviceInstall::hostFolder();
     options.width = arguments.width;
     options.height = arguments.height;

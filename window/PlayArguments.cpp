@@ -83,14 +83,6 @@ std::optional<PlayArguments> PlayArguments::parse(int argc, char** argv, std::st
     return arguments;
 }
 
-fs::path PlayArguments::defaultRoot()
-{
-    if (const char* data = std::getenv("XDG_DATA_HOME"); data && *data)
-        return fs::path(data) / "quillmoor/device";
-    const char* home = std::getenv("HOME");
-    return fs::path(home && *home ? home : "/tmp") / ".local/share/quillmoor/device";
-}
-
 fs::path PlayArguments::defaultPictures()
 {
     std::error_code error;

@@ -21,8 +21,6 @@ struct PlayArguments {
     static int usage(const std::string& problem);
     // WxH in points, within what a device can be.
     static bool parseSize(const std::string& text, double& width, double& height);
-    // The kept device: $XDG_DATA_HOME/quillmoor/device, else ~/.local/share/quillmoor/device.
-    static std::filesystem::path defaultRoot();
     // The example pictures shipped with the program, beside the example tour.
     static std::filesystem::path defaultPictures();
     // Pasted text as a phone's field takes it: one line, no control characters, at most

@@ -2,6 +2,7 @@
 // into the text field that has it, and a menu holds the device's own controls. The two hosts
 // run as separate processes, exactly as scenario files start them.
 
+#include "platform/foundation/FileSystem.h"
 #include "sim/DeviceInstall.h"
 #include "window/DeviceMenu.h"
 #include "window/Play.h"
@@ -117,6 +118,15 @@ int main(int argc, char** argv)
     auto arguments = PlayArguments::parse(argc, argv, problem);
     if (!arguments)
         return PlayArguments::usage(problem);
+    // The kept device: $XDG_DATA_HOME/quillmoor/device, else ~/.local/share/quillmoor/device.
+    if (!arguments->root) {
+        auto kept = DeviceRoot::keptFolder("quillmoor/device", problem);
+        if (!kept) {
+            std::cerr << "quillmoor play: " << problem << "\n";
+            return 2;
+        }
+        arguments->root = *kept;
+    }
     // Measured end to end (bench/window/window-latency.sh), GTK's cairo renderer shows a finger's
     // move on screen in a fraction of the time its GL renderer takes, in half the memory. A
     // renderer named by the user still wins.
@@ -131,7 +141,7 @@ int main(int argc, char** argv)
     play.arguments = *arguments;
     if (play.arguments.fresh) {
         std::string why;
-        if (!DeviceInstall::removeDevice(play.arguments.root ? *play.arguments.root : PlayArguments::defaultRoot(), why)) {
+        if (!DeviceInstall::removeDevice(*play.arguments.root, why)) {
             std::cerr << "quillmoor play: --fresh refused: " << why << "\n";
             return 1;
         }

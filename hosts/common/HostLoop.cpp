@@ -71,7 +71,7 @@ bool parseOptions(int argc, char** argv, std::string& why)
         return false;
     }
     if (!Clock::isVirtual() && !wallClock)
-        Clock::setVirtual(1767225600);
+        Clock::setVirtual(Clock::startOfVirtualTime);
     auto& application = UIApplication::sharedApplication();
     application.setStatusBarHidden(statusBarHidden);
     auto window = application.keyWindow();

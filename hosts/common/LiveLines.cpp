@@ -2,10 +2,10 @@
 
 #include "hosts/common/ControlLine.h"
 #include "hosts/common/ScreenLines.h"
-#include "platform/foundation/Clock.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/render/Renderer.h"
 #include "platform/render/SharedFrame.h"
+#include "platform/render/StatusBar.h"
 #include "platform/ui/UISearchBar.h"
 #include "platform/ui/UITextField.h"
 #include "platform/ui/UIViewQuery.h"
@@ -186,7 +186,7 @@ void presentFrame(HostReply& reply, UIWindow& window, bool lineMayChangeScreen)
         return;
     auto activity = RunLoop::main().activity();
     // The status bar's clock shows minutes.
-    long minute = static_cast<long>(std::floor(Clock::now() / 60));
+    long minute = static_cast<long>(StatusBar::minute());
     if (!lineMayChangeScreen && activity == state.drawnActivity && minute == state.drawnMinute)
         return;
     auto drawn = ScreenLines::renderWindow(window, state.scale);

@@ -4,6 +4,7 @@
 
 #include "hosts/common/HostLoop.h"
 #include "hosts/settings/SettingsApp.h"
+#include "platform/apps/SystemApplications.h"
 
 #include <memory>
 
@@ -12,7 +13,7 @@ int main(int argc, char** argv)
     std::unique_ptr<SettingsApp> app;
     HostDefinition host;
     host.name = "Preferences";
-    host.applicationIdentifier = "com.apple.Preferences";
+    host.applicationIdentifier = SystemApplications::settings;
     host.load = [&](std::string&) {
         app = std::make_unique<SettingsApp>();
         return true;

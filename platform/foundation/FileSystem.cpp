@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <cstring>
 #include <cstdlib>
 #include <dirent.h>
 #include <fcntl.h>
@@ -163,6 +164,47 @@ std::string map(std::string_view devicePath)
     path.reserve(g_root.size() + devicePath.size());
     path.append(g_root).append(devicePath);
     return path;
+}
+
+std::optional<std::string> keptFolder(std::string_view name, std::string& why)
+{
+    auto absolute = [](const char* variable) -> std::optional<std::string> {
+        const char* value = std::getenv(variable);
+        if (!value || value[0] != '/')
+            return std::nullopt;
+        return std::string(value);
+    };
+    if (auto data = absolute("XDG_DATA_HOME"))
+        return *data + "/" + std::string(name);
+    if (auto home = absolute("HOME"))
+        return *home + "/.local/share/" + std::string(name);
+    why = "no folder of your own to keep the device in: neither XDG_DATA_HOME nor HOME is set to an absolute path; set one, or name the device folder with --root DIR";
+    return std::nullopt;
+}
+
+bool prepare(const std::string& hostDirectory, std::string& why)
+{
+    std::error_code error;
+    std::filesystem::create_directories(hostDirectory, error);
+    // The folder itself, not where a link would lead: a link here is someone's redirection.
+    struct stat st;
+    if (::lstat(hostDirectory.c_str(), &st) != 0) {
+        why = "cannot make the device folder " + hostDirectory + ": " + (error ? error.message() : std::strerror(errno));
+        return false;
+    }
+    if (!S_ISDIR(st.st_mode)) {
+        why = "the device folder " + hostDirectory + " is not a folder";
+        return false;
+    }
+    if (st.st_uid != ::geteuid()) {
+        why = "the device folder " + hostDirectory + " belongs to another user";
+        return false;
+    }
+    if ((st.st_mode & 07777) != 0700 && ::chmod(hostDirectory.c_str(), 0700) != 0) {
+        why = "cannot keep the device folder " + hostDirectory + " to its owner: " + std::strerror(errno);
+        return false;
+    }
+    return true;
 }
 
 }

@@ -20,6 +20,16 @@ const std::string& path();
 // above the device root.
 std::string map(std::string_view devicePath);
 
+// Where a device kept from one run to the next lives, by the XDG rules: $XDG_DATA_HOME/NAME,
+// else $HOME/.local/share/NAME. A relative XDG_DATA_HOME is ignored, as those rules say, and so
+// is a relative HOME. With neither there is no folder that is surely the user's own (a guessed
+// one, in /tmp say, could be another user's): nullopt, and `why` says what to do.
+std::optional<std::string> keptFolder(std::string_view name, std::string& why);
+// Makes a device root (with its parents) or takes the one there, and keeps it its owner's
+// alone: mode 0700, since it holds the stores, the pattern and the system log. False, with the
+// reason, when it cannot be made or is not a folder of this user.
+bool prepare(const std::string& hostDirectory, std::string& why);
+
 }
 
 // What tells two versions of a file apart without reading it. An atomic replacement always

@@ -79,12 +79,13 @@ DictionaryReading readDictionary(std::string_view devicePath)
             return {};
         }
         if (found->second.identity == *identity)
-            return { found->second.dictionary, found->second.refusal, false };
+            return { found->second.dictionary, found->second.refusal, false, found->second.identity };
     }
 
     std::shared_ptr<const PlistDictionary> dictionary;
     std::string refusal;
     std::string kept;
+    bool unknownIdentity = false;
     auto contents = FileSystem::readRegularFile(devicePath, ReadLimits::propertyListFileBytes);
     if (contents.refusal == FileSystem::ReadRefusal::Missing) {
         g_cache.erase(key);
@@ -98,7 +99,7 @@ DictionaryReading readDictionary(std::string_view devicePath)
             found->second.settled = settled;
             if (settled)
                 std::string().swap(found->second.bytes);
-            return { found->second.dictionary, found->second.refusal, false };
+            return { found->second.dictionary, found->second.refusal, false, found->second.identity };
         }
         if (!settled)
             kept = bytes;
@@ -118,20 +119,23 @@ DictionaryReading readDictionary(std::string_view devicePath)
         else if (refusal.empty())
             refusal = "not a property list within the limits";
     } else {
-        // A refused file has no bytes to take the identity from; its entry stands for it.
+        // A refused file has no bytes to take the identity from; its entry stands for it. A file
+        // whose read failed may give no identity either: it is there, but read again at every call.
         auto identity = FileSystem::identity(devicePath);
-        if (!identity) {
+        if (!identity && contents.refusal != FileSystem::ReadRefusal::Failed) {
             g_cache.erase(key);
             return {};
         }
         refusal = FileSystem::refusalText(*contents.refusal, ReadLimits::propertyListFileBytes);
-        contents.identity = *identity;
+        contents.identity = identity.value_or(FileIdentity {});
+        unknownIdentity = !identity;
     }
     bool isNewRefusal = !refusal.empty()
         && (found == g_cache.end() || found->second.identity != contents.identity || found->second.refusal != refusal);
     // A malformed or refused file is remembered too, so that it is not read again until it changes.
-    g_cache[key] = CachedFile { contents.identity, FileSystem::isSettled(contents.identity, readStart), dictionary, refusal, std::move(kept) };
-    return { std::move(dictionary), std::move(refusal), isNewRefusal };
+    bool settled = !unknownIdentity && FileSystem::isSettled(contents.identity, readStart);
+    g_cache[key] = CachedFile { contents.identity, settled, dictionary, refusal, std::move(kept) };
+    return { std::move(dictionary), std::move(refusal), isNewRefusal, contents.identity };
 }
 
 std::shared_ptr<const PlistDictionary> dictionaryWithContentsOfFile(std::string_view devicePath)

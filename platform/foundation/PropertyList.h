@@ -147,6 +147,8 @@ struct DictionaryReading {
     // True only at the first reading that met this refusal of this version of the file, so
     // that a caller logging refusals writes one line for each, not one for every read.
     bool isNewRefusal { false };
+    // The version of the file read or turned away, so that a caller can tell one from the next.
+    FileIdentity identity;
 };
 DictionaryReading readDictionary(std::string_view devicePath);
 

@@ -45,6 +45,8 @@ void RunLoop::removeSource(int fd)
     std::erase_if(m_sources, [fd](auto& source) { return source.fd == fd; });
 }
 
+void RunLoop::addObserver(std::function<void()> beforeSources) { m_observers.push_back(std::move(beforeSources)); }
+
 RunLoop::TimerID RunLoop::addTimer(double fireDate, std::function<void()> action)
 {
     TimerID id = m_nextTimer++;
@@ -109,6 +111,8 @@ bool RunLoop::serveReadySources(int timeoutMilliseconds, int minimumPriority)
     int ready = ::poll(fds.data(), fds.size(), timeoutMilliseconds);
     if (ready <= 0)
         return false;
+    for (auto& observer : m_observers)
+        observer();
     if (fds[0].revents) {
         char buffer[64];
         while (::read(m_wakeRead, buffer, sizeof buffer) > 0) { }

@@ -19,6 +19,10 @@ public:
     void addSource(int fd, int priority, std::function<void()> onReadable);
     void removeSource(int fd);
 
+    // Called each time the loop is about to serve what became ready (input, a wake-up), before
+    // any of it: as an observer of a run loop's before-sources stage. Not from inside an observer.
+    void addObserver(std::function<void()> beforeSources);
+
     using TimerID = std::uint64_t;
     TimerID addTimer(double fireDate, std::function<void()> action);
     void cancelTimer(TimerID);
@@ -55,6 +59,7 @@ private:
         std::function<void()> onReadable;
     };
     std::vector<Source> m_sources;
+    std::vector<std::function<void()>> m_observers;
     std::multimap<double, std::pair<TimerID, std::function<void()>>> m_timers;
     TimerID m_nextTimer { 1 };
     std::uint64_t m_activity { 0 };

@@ -27,6 +27,10 @@ struct Observer {
 struct NameState {
     int readFd { -1 };
     int keepAliveFd { -1 };
+    // The FIFO's name in the notify folder, and how many times it was made: a channel made
+    // again gets a new name, so that whatever took the old one is never removed.
+    std::string file;
+    int generation { 0 };
     std::vector<Observer> observers;
     // Why the channel could not be made at the last try (an errno), 0 when it was made or never
     // tried: a failure is logged once, not at every try.
@@ -105,12 +109,11 @@ void deliver(const std::string& name)
 
 // This process's FIFO for the name, in the notify folder. -1, with errno set, when it cannot be
 // made (the folder cannot be made or is no folder, no space, no rights).
-int makeFIFO(const std::string& name, int& keepAliveFd)
+int makeFIFO(const std::string& file, int& keepAliveFd)
 {
     int folder = openFolder(true);
     if (folder < 0)
         return -1;
-    std::string file = fifoPrefix(name) + std::to_string(::getpid());
     ::unlinkat(folder, file.c_str(), 0);
     int readFd = -1;
     if (::mkfifoat(folder, file.c_str(), 0600) == 0)
@@ -134,7 +137,8 @@ bool openChannel(const std::string& name, NameState& state)
 {
     if (state.readFd >= 0)
         return false;
-    state.readFd = makeFIFO(name, state.keepAliveFd);
+    state.file = fifoPrefix(name) + std::to_string(::getpid()) + (state.generation ? "." + std::to_string(state.generation) : "");
+    state.readFd = makeFIFO(state.file, state.keepAliveFd);
     if (state.readFd < 0) {
         int error = errno;
         if (error != state.failure)
@@ -147,6 +151,48 @@ bool openChannel(const std::string& name, NameState& state)
     state.failure = 0;
     RunLoop::main().addSource(state.readFd, 10, [name] { deliver(name); });
     return true;
+}
+
+// True while the FIFO at the channel's name is still the one this process reads: the notify
+// folder may be emptied or the FIFO replaced under a running observer, and a post would then
+// never reach it.
+bool isChannelInPlace(const NameState& state)
+{
+    struct stat own, named;
+    if (::fstat(state.readFd, &own) != 0)
+        return false;
+    int folder = openFolder(false);
+    if (folder < 0)
+        return false;
+    bool same = ::fstatat(folder, state.file.c_str(), &named, AT_SYMLINK_NOFOLLOW) == 0 && named.st_dev == own.st_dev && named.st_ino == own.st_ino;
+    ::close(folder);
+    return same;
+}
+
+void closeChannel(NameState& state)
+{
+    RunLoop::main().removeSource(state.readFd);
+    ::close(state.readFd);
+    if (state.keepAliveFd >= 0)
+        ::close(state.keepAliveFd);
+    state.readFd = -1;
+    state.keepAliveFd = -1;
+    ++state.generation;
+}
+
+// Before the loop serves anything: a channel lost since the last look is made again, and one
+// that could not be made is tried again. Its observers are then called once, since the posts
+// meanwhile never reached this process.
+void keepChannels()
+{
+    for (auto& [name, state] : names()) {
+        if (state.readFd >= 0 && !isChannelInPlace(state)) {
+            NSLog("notify: the channel for " + name + " is gone from the notify folder; it is made again");
+            closeChannel(state);
+        }
+        if (openChannel(name, state))
+            callObservers(name);
+    }
 }
 
 }
@@ -162,6 +208,11 @@ void CFNotificationCenterAddObserver(CFNotificationCenterRef, const void* observ
 {
     if (!callback || !name)
         return;
+    static bool watching = false;
+    if (!watching) {
+        RunLoop::main().addObserver(keepChannels);
+        watching = true;
+    }
     std::string key(name);
     auto& state = names()[key];
     state.observers.push_back({ observer, callback });

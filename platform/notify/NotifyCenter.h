@@ -33,8 +33,9 @@ inline constexpr const char* folder = "/var/run/notifyd";
 
 // An observer whose channel cannot be made (the folder is missing and cannot be made, or is no
 // folder) is kept, the failure logged once, and its channel tried again by this call. True when
-// a channel was made now: the posts before it were missed, so its observer should read afresh
-// what they would have told.
+// a channel was made now. The main run loop does the same before it serves anything, and also
+// makes again a channel that is gone from the folder (emptied, or the FIFO replaced); each
+// time it calls the channel's observers once, since the posts meanwhile were missed.
 bool openPendingChannels();
 
 // Test hook: calls this process's observers of the name at once, as the delivery of a post

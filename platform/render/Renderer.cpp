@@ -1,19 +1,28 @@
 #include "platform/render/Renderer.h"
 
-#include "platform/foundation/Clock.h"
+#include "platform/render/StatusBar.h"
 #include "platform/ui/CGContextCairo.h"
-#include "platform/ui/NSStringDrawing.h"
 #include "platform/ui/UIApplication.h"
 
 #include <cairo.h>
 #include <cmath>
-#include <ctime>
+#include <memory>
 #include <optional>
 #include <unordered_map>
 #include <unordered_set>
 #include <utility>
 
 namespace {
+
+// cairo's objects, released when their owner goes.
+struct CairoRelease {
+    void operator()(cairo_surface_t* surface) const { cairo_surface_destroy(surface); }
+    void operator()(cairo_t* context) const { cairo_destroy(context); }
+    void operator()(cairo_region_t* region) const { cairo_region_destroy(region); }
+};
+using SurfacePtr = std::unique_ptr<cairo_surface_t, CairoRelease>;
+using ContextPtr = std::unique_ptr<cairo_t, CairoRelease>;
+using RegionPtr = std::unique_ptr<cairo_region_t, CairoRelease>;
 
 constexpr double invisibleAlpha = 0.01;
 // cairo's limit on an image surface side.
@@ -28,7 +37,7 @@ constexpr size_t layerBudgetScreens = 6;
 
 struct CachedLayer {
     std::weak_ptr<UIView> view;
-    cairo_surface_t* surface { nullptr };
+    SurfacePtr surface;
     // Where the layer was drawn: the device matrix of the view's superview space, as the
     // layer's pixels depend on it (scale and the fraction of a pixel the view starts at).
     cairo_matrix_t matrix {};
@@ -98,25 +107,21 @@ bool paintFromLayer(cairo_t* cr, UIView& view, FramePass& pass)
     bool fresh = layer.surface && layer.view.lock().get() == &view && sameMatrix(layer.matrix, matrix) && layer.width == area.width
         && layer.height == area.height;
     if (!fresh) {
-        if (layer.surface)
-            cairo_surface_destroy(layer.surface);
         layer = {};
-        cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, area.width, area.height);
-        if (cairo_surface_status(surface) != CAIRO_STATUS_SUCCESS) {
-            cairo_surface_destroy(surface);
+        SurfacePtr surface { cairo_image_surface_create(CAIRO_FORMAT_ARGB32, area.width, area.height) };
+        if (cairo_surface_status(surface.get()) != CAIRO_STATUS_SUCCESS) {
             pass.layers.erase(&view);
             return false;
         }
-        cairo_t* layerContext = cairo_create(surface);
-        cairo_set_matrix(layerContext, &matrix);
         {
-            CGContext context(layerContext);
+            ContextPtr layerContext { cairo_create(surface.get()) };
+            cairo_set_matrix(layerContext.get(), &matrix);
+            CGContext context(layerContext.get());
             drawView(context, view, nullptr, false);
         }
-        cairo_destroy(layerContext);
-        cairo_surface_flush(surface);
+        cairo_surface_flush(surface.get());
         layer.view = owner;
-        layer.surface = surface;
+        layer.surface = std::move(surface);
         layer.matrix = matrix;
         layer.width = area.width;
         layer.height = area.height;
@@ -125,7 +130,7 @@ bool paintFromLayer(cairo_t* cr, UIView& view, FramePass& pass)
 
     cairo_save(cr);
     cairo_identity_matrix(cr);
-    cairo_set_source_surface(cr, layer.surface, area.x, area.y);
+    cairo_set_source_surface(cr, layer.surface.get(), area.x, area.y);
     // The view's fading applies to the layer as a whole, as it does to the group it stands for.
     if (view.alpha() < 1)
         cairo_paint_with_alpha(cr, view.alpha());
@@ -212,68 +217,6 @@ void drawView(CGContext& context, UIView& view, FramePass* pass, bool withAlpha)
     cairo_restore(cr);
 }
 
-// Dark text on a light screen top, light text on a dark one, as the system picks its style.
-bool topIsLight(cairo_surface_t* surface, int heightPixels)
-{
-    cairo_surface_flush(surface);
-    int width = cairo_image_surface_get_width(surface);
-    int stride = cairo_image_surface_get_stride(surface);
-    const unsigned char* data = cairo_image_surface_get_data(surface);
-    double sum = 0;
-    long count = 0;
-    for (int y = 0; y < heightPixels; y += 2) {
-        auto* row = reinterpret_cast<const uint32_t*>(data + static_cast<size_t>(y) * stride);
-        for (int x = 0; x < width; x += 4, ++count) {
-            uint32_t p = row[x];
-            sum += 0.299 * ((p >> 16) & 0xFF) + 0.587 * ((p >> 8) & 0xFF) + 0.114 * (p & 0xFF);
-        }
-    }
-    return count > 0 && sum / count > 128;
-}
-
-void drawStatusBar(CGContext& context, cairo_surface_t* surface, CGRect bar, double scale)
-{
-    cairo_t* cr = context.cr;
-    UIColor ink = topIsLight(surface, static_cast<int>(bar.size.height * scale)) ? UIColor::blackColor() : UIColor::whiteColor();
-    bool notched = bar.size.height > 20;
-    double mid = bar.size.height / 2 + (notched ? 3 : 0);
-
-    std::time_t seconds = static_cast<std::time_t>(std::floor(Clock::now()));
-    std::tm parts {};
-    gmtime_r(&seconds, &parts);
-    char clock[16];
-    std::strftime(clock, sizeof clock, "%H:%M", &parts);
-    NSTextAttributes text;
-    text.font = UIFont::boldSystemFontOfSize(notched ? 15 : 12);
-    text.color = ink;
-    text.alignment = notched ? NSTextAlignment::Left : NSTextAlignment::Center;
-    CGSize size = NSStringBoundingSize(clock, { bar.size.width, 0 }, text);
-    CGRect clockRect = notched ? CGRect { { 32, mid - size.height / 2 }, { 80, size.height } } : CGRect { { 0, mid - size.height / 2 }, { bar.size.width, size.height } };
-    NSStringDrawInRect(&context, clock, clockRect, text);
-
-    cairo_set_source_rgba(cr, ink.red, ink.green, ink.blue, 1);
-    // Signal: four bars rising.
-    double x = notched ? bar.size.width - 100 : 6;
-    for (int i = 0; i < 4; ++i) {
-        double h = 3 + i * 2;
-        cairo_rectangle(cr, x + i * 4.5, mid + 5 - h, 3, h);
-    }
-    cairo_fill(cr);
-    // Battery: an outline, its charge and the cap.
-    double right = bar.size.width - (notched ? 28 : 6);
-    CGRect body { { right - 25, mid - 6 }, { 22, 11.5 } };
-    cairo_new_path(cr);
-    addRoundedRect(cr, body, 3);
-    cairo_set_line_width(cr, 1);
-    cairo_set_source_rgba(cr, ink.red, ink.green, ink.blue, 0.45);
-    cairo_stroke(cr);
-    cairo_new_path(cr);
-    addRoundedRect(cr, { { body.minX() + 2, body.minY() + 2 }, { body.size.width - 4, body.size.height - 4 } }, 1.5);
-    cairo_rectangle(cr, body.maxX() + 1, mid - 2.25, 1.5, 4);
-    cairo_set_source_rgba(cr, ink.red, ink.green, ink.blue, 1);
-    cairo_fill(cr);
-}
-
 // The tree and the status bar over the whole picture, or over the part that the context's clip
 // leaves (a frame's damage).
 void drawScreen(cairo_t* cr, cairo_surface_t* surface, UIView& root, const Renderer::Options& options, double scale, FramePass* pass)
@@ -296,7 +239,7 @@ void drawScreen(cairo_t* cr, cairo_surface_t* surface, UIView& root, const Rende
         CGRect bar = application.statusBarFrame();
         if (options.statusBar && !application.isStatusBarHidden() && bar.size.height > 0) {
             cairo_surface_flush(surface);
-            drawStatusBar(context, surface, { {}, { size.width, bar.size.height } }, scale);
+            StatusBar::draw(context, surface, { {}, { size.width, bar.size.height } }, scale);
         }
     }
     cairo_restore(cr);
@@ -321,7 +264,7 @@ std::string statusBarState(const Renderer::Options& options)
     auto& application = UIApplication::sharedApplication();
     if (!options.statusBar || application.isStatusBarHidden() || application.statusBarFrame().size.height <= 0)
         return {};
-    return std::to_string(static_cast<long long>(std::floor(Clock::now() / 60)));
+    return std::to_string(StatusBar::minute());
 }
 
 }
@@ -332,15 +275,14 @@ std::shared_ptr<UIImage> Renderer::render(UIView& root, const Options& options)
     auto size = pixelSize(root, scale);
     if (!size)
         return nullptr;
-    cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, size->first, size->second);
-    if (cairo_surface_status(surface) != CAIRO_STATUS_SUCCESS) {
-        cairo_surface_destroy(surface);
+    SurfacePtr surface { cairo_image_surface_create(CAIRO_FORMAT_ARGB32, size->first, size->second) };
+    if (cairo_surface_status(surface.get()) != CAIRO_STATUS_SUCCESS)
         return nullptr;
+    {
+        ContextPtr cr { cairo_create(surface.get()) };
+        drawScreen(cr.get(), surface.get(), root, options, scale, nullptr);
     }
-    cairo_t* cr = cairo_create(surface);
-    drawScreen(cr, surface, root, options, scale, nullptr);
-    cairo_destroy(cr);
-    return UIImage::imageWithCairoSurface(surface, scale);
+    return UIImage::imageWithCairoSurface(surface.release(), scale);
 }
 
 bool Renderer::writePNG(UIView& root, const std::string& hostPath, const Options& options)
@@ -354,7 +296,7 @@ bool Renderer::writePNG(UIView& root, const std::string& hostPath, const Options
 
 struct Renderer::State {
     Options options;
-    cairo_surface_t* surface { nullptr };
+    SurfacePtr surface;
     int width { 0 };
     int height { 0 };
     std::string statusBar;
@@ -362,20 +304,11 @@ struct Renderer::State {
     std::unordered_map<const UIView*, CachedLayer> layers;
     unsigned long frameNumber { 0 };
 
-    ~State()
-    {
-        dropLayers([](const CachedLayer&) { return true; });
-        if (surface)
-            cairo_surface_destroy(surface);
-    }
-
     template <typename Predicate>
     void dropLayers(Predicate drop)
     {
         for (auto it = layers.begin(); it != layers.end();) {
             if (drop(it->second)) {
-                if (it->second.surface)
-                    cairo_surface_destroy(it->second.surface);
                 it = layers.erase(it);
             } else {
                 ++it;
@@ -399,10 +332,7 @@ struct Renderer::State {
         if (!view.subtreeNeedsDisplay())
             return;
         changed.insert(&view);
-        if (auto it = layers.find(&view); it != layers.end()) {
-            cairo_surface_destroy(it->second.surface);
-            layers.erase(it);
-        }
+        layers.erase(&view);
         visible = visible && !view.isHidden();
         CGRect frame = view.frame();
         CGPoint inside { offset.x + frame.origin.x - view.bounds().origin.x, offset.y + frame.origin.y - view.bounds().origin.y };
@@ -449,13 +379,10 @@ bool Renderer::renderFrame(UIView& root)
 
     bool whole = !state.surface || state.width != size->first || state.height != size->second;
     if (whole) {
-        if (state.surface)
-            cairo_surface_destroy(state.surface);
-        state.dropLayers([](const CachedLayer&) { return true; });
-        state.surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, size->first, size->second);
-        if (cairo_surface_status(state.surface) != CAIRO_STATUS_SUCCESS) {
-            cairo_surface_destroy(state.surface);
-            state.surface = nullptr;
+        state.layers.clear();
+        state.surface.reset(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, size->first, size->second));
+        if (cairo_surface_status(state.surface.get()) != CAIRO_STATUS_SUCCESS) {
+            state.surface.reset();
             return false;
         }
         state.width = size->first;
@@ -463,7 +390,8 @@ bool Renderer::renderFrame(UIView& root)
     }
 
     std::unordered_set<const UIView*> changed;
-    cairo_region_t* region = cairo_region_create();
+    RegionPtr regionOwner { cairo_region_create() };
+    cairo_region_t* region = regionOwner.get();
     if (whole) {
         cairo_rectangle_int_t all { 0, 0, state.width, state.height };
         cairo_region_union_rectangle(region, &all);
@@ -486,7 +414,8 @@ bool Renderer::renderFrame(UIView& root)
 
     int count = cairo_region_num_rectangles(region);
     if (count > 0) {
-        cairo_t* cr = cairo_create(state.surface);
+        ContextPtr context { cairo_create(state.surface.get()) };
+        cairo_t* cr = context.get();
         for (int i = 0; i < count; ++i) {
             cairo_rectangle_int_t r;
             cairo_region_get_rectangle(region, i, &r);
@@ -496,11 +425,11 @@ bool Renderer::renderFrame(UIView& root)
         cairo_clip(cr);
         size_t screenBytes = static_cast<size_t>(state.width) * state.height * 4;
         FramePass pass { changed, state.layers, state.frameNumber, screenBytes };
-        drawScreen(cr, state.surface, root, state.options, scale, whole ? nullptr : &pass);
-        cairo_destroy(cr);
-        cairo_surface_flush(state.surface);
+        drawScreen(cr, state.surface.get(), root, state.options, scale, whole ? nullptr : &pass);
+        context.reset();
+        cairo_surface_flush(state.surface.get());
     }
-    cairo_region_destroy(region);
+    regionOwner.reset();
 
     unsigned long now = state.frameNumber;
     state.dropLayers([now](const CachedLayer& layer) { return layer.view.expired() || now - layer.lastUsed > layerIdleFrames; });
@@ -511,24 +440,25 @@ bool Renderer::renderFrame(UIView& root)
 
 const std::vector<Renderer::PixelRect>& Renderer::damagedRects() const { return m_state->damage; }
 
-cairo_surface_t* Renderer::frameSurface() const { return m_state->surface; }
+cairo_surface_t* Renderer::frameSurface() const { return m_state->surface.get(); }
 
 std::shared_ptr<UIImage> Renderer::frameImage() const
 {
     if (!m_state->surface)
         return nullptr;
-    cairo_surface_t* copy = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, m_state->width, m_state->height);
-    cairo_t* cr = cairo_create(copy);
-    cairo_set_source_surface(cr, m_state->surface, 0, 0);
-    cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
-    cairo_paint(cr);
-    cairo_destroy(cr);
-    return UIImage::imageWithCairoSurface(copy, validScale(m_state->options));
+    SurfacePtr copy { cairo_image_surface_create(CAIRO_FORMAT_ARGB32, m_state->width, m_state->height) };
+    {
+        ContextPtr cr { cairo_create(copy.get()) };
+        cairo_set_source_surface(cr.get(), m_state->surface.get(), 0, 0);
+        cairo_set_operator(cr.get(), CAIRO_OPERATOR_SOURCE);
+        cairo_paint(cr.get());
+    }
+    return UIImage::imageWithCairoSurface(copy.release(), validScale(m_state->options));
 }
 
 bool Renderer::writeFramePNG(const std::string& hostPath) const
 {
-    return m_state->surface && cairo_surface_write_to_png(m_state->surface, hostPath.c_str()) == CAIRO_STATUS_SUCCESS;
+    return m_state->surface && cairo_surface_write_to_png(m_state->surface.get(), hostPath.c_str()) == CAIRO_STATUS_SUCCESS;
 }
 
 size_t Renderer::cachedLayerBytes() const { return m_state->layerBytes(); }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/apps/SystemApplications.h"
 #include "platform/ui/UIImage.h"
 #include "platform/ui/UIView.h"
 
@@ -51,7 +52,7 @@ struct SBHomeScreenMetrics {
 
 class SBHomeScreenView : public UIView {
 public:
-    static constexpr const char* settingsIdentifier = "com.apple.Preferences";
+    static constexpr const char* settingsIdentifier = SystemApplications::settings;
     static constexpr int dockCapacity = 4;
 
     SBHomeScreenView(CGRect frame, double statusBarHeight);

@@ -5,10 +5,13 @@
 // The main screen, in points. The host sets its size once, before anything is shown.
 class UIScreen {
 public:
+    // A phone of the common size, until the host says otherwise.
+    static constexpr CGSize defaultSize { 375, 667 };
+
     static UIScreen& mainScreen();
     CGRect bounds() const { return m_bounds; }
     void setSize(CGSize size) { m_bounds = { { 0, 0 }, size }; }
 
 private:
-    CGRect m_bounds { { 0, 0 }, { 375, 667 } };
+    CGRect m_bounds { { 0, 0 }, defaultSize };
 };

@@ -1,8 +1,9 @@
 #pragma once
 
 #include "platform/ui/UIDelegateReference.h"
-#include "platform/ui/UIImageView.h"
-#include "platform/ui/UILabel.h"
+#include "platform/ui/UITableViewCell.h"
+#include "platform/ui/UITableViewHeaderFooterView.h"
+#include "platform/ui/UITableViewLayout.h"
 #include "platform/ui/UIView.h"
 
 #include <functional>
@@ -22,104 +23,11 @@ struct NSIndexPath {
     auto operator<=>(const NSIndexPath&) const = default;
 };
 
-enum class UITableViewStyle {
-    Plain,
-    Grouped
-};
-enum class UITableViewCellStyle {
-    Default,
-    Value1,
-    Value2,
-    Subtitle
-};
-enum class UITableViewCellSelectionStyle {
-    None,
-    Blue,
-    Gray,
-    Default
-};
-enum class UITableViewCellAccessoryType {
-    None,
-    DisclosureIndicator,
-    DetailDisclosureButton,
-    Checkmark
-};
 enum class UITableViewScrollPosition {
     None,
     Top,
     Middle,
     Bottom
-};
-
-// A row of a table. Its labels and image sit on the content view; the accessory (a view, or a
-// drawn indicator) sits at the right edge, outside the content view.
-class UITableViewCell : public UIView {
-public:
-    static constexpr double defaultHeight = 44;
-
-    UITableViewCell()
-        : UITableViewCell(UITableViewCellStyle::Default, {})
-    {
-    }
-    // initWithStyle:reuseIdentifier:
-    UITableViewCell(UITableViewCellStyle, std::string reuseIdentifier);
-
-    UITableViewCellStyle style() const { return m_style; }
-    const std::string& reuseIdentifier() const { return m_reuseIdentifier; }
-
-    std::shared_ptr<UIView> contentView() const { return m_contentView; }
-    std::shared_ptr<UILabel> textLabel() const { return m_textLabel; }
-    // Shown by the value-1, value-2 and subtitle styles; the default style has none to show.
-    std::shared_ptr<UILabel> detailTextLabel() const { return m_detailTextLabel; }
-    std::shared_ptr<UIImageView> imageView() const { return m_imageView; }
-
-    std::shared_ptr<UIView> accessoryView() const { return m_accessoryView; }
-    void setAccessoryView(std::shared_ptr<UIView>);
-    UITableViewCellAccessoryType accessoryType() const { return m_accessoryType; }
-    void setAccessoryType(UITableViewCellAccessoryType);
-
-    UITableViewCellSelectionStyle selectionStyle() const { return m_selectionStyle; }
-    void setSelectionStyle(UITableViewCellSelectionStyle style) { m_selectionStyle = style; }
-    bool isSelected() const { return m_selected; }
-    void setSelected(bool selected, bool animated = false);
-
-    // Called before the table hands the cell out again from its reuse pool.
-    virtual void prepareForReuse();
-
-    // Where the table puts the cell within a section, for the separator lines.
-    void setSectionPosition(bool first, bool last);
-
-    void drawRect(CGContextRef, CGRect) override;
-
-protected:
-    void layoutSubviews() override;
-
-private:
-    UITableViewCellStyle m_style;
-    std::string m_reuseIdentifier;
-    std::shared_ptr<UIView> m_contentView;
-    std::shared_ptr<UILabel> m_textLabel;
-    std::shared_ptr<UILabel> m_detailTextLabel;
-    std::shared_ptr<UIImageView> m_imageView;
-    std::shared_ptr<UIView> m_accessoryView;
-    UITableViewCellAccessoryType m_accessoryType { UITableViewCellAccessoryType::None };
-    UITableViewCellSelectionStyle m_selectionStyle { UITableViewCellSelectionStyle::Default };
-    bool m_selected { false };
-    bool m_firstInSection { false };
-    bool m_lastInSection { false };
-};
-
-// The view above a section: its title in small grey letters.
-class UITableViewHeaderFooterView : public UIView {
-public:
-    UITableViewHeaderFooterView();
-    std::shared_ptr<UILabel> textLabel() const { return m_textLabel; }
-
-protected:
-    void layoutSubviews() override;
-
-private:
-    std::shared_ptr<UILabel> m_textLabel;
 };
 
 // The table's questions to its owner, named by the selector rule (tableView:cellForRowAtIndexPath:
@@ -141,28 +49,6 @@ public:
     // A negative height means the table's own rowHeight.
     virtual double heightForRowAtIndexPath(UITableView*, NSIndexPath) { return -1; }
 };
-
-// The geometry of a table's content: where each header and row lies, from the top of the
-// content. A pure function of the style, the width and what the data source says.
-struct UITableViewSectionSpec {
-    std::optional<std::string> headerTitle;
-    std::vector<double> rowHeights;
-};
-struct UITableViewSectionGeometry {
-    CGRect header;
-    std::vector<CGRect> rows;
-};
-struct UITableViewGeometry {
-    std::vector<UITableViewSectionGeometry> sections;
-    double contentHeight { 0 };
-};
-namespace UITableViewLayout {
-// Grouped: a titled header is a gap of 17 points, the title's lines (13-point text) and 7
-// points below; an untitled one is 35 points above the first section and 17 above the others;
-// 17 points close the content. Plain: a titled header is 28 points high, an untitled one 0.
-double headerHeight(UITableViewStyle, long section, const std::optional<std::string>& title, double width);
-UITableViewGeometry compute(UITableViewStyle, double width, const std::vector<UITableViewSectionSpec>&);
-}
 
 // A scrolling list of rows in sections. It asks its data source for everything on reloadData
 // (and on its first layout), makes every row's cell then, and scrolls by moving its bounds'

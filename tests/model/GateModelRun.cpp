@@ -8,6 +8,7 @@
 //   gate-model-run --quillmoor PATH [--events N] [--keep DIR] (--seed N... | --seeds FILE | --fresh)
 
 #include "hosts/common/ControlLine.h"
+#include "platform/foundation/Clock.h"
 #include "tests/model/ModelRun.h"
 #include "tests/model/ReferenceGate.h"
 
@@ -51,6 +52,7 @@ private:
         Reference::Dictionary store = m_gate.store.value_or(Reference::Dictionary {});
         store[key] = std::move(value);
         m_gate.store = std::move(store);
+        m_gate.storeRefused = false;
     }
 
     void putString(const std::string& key, const std::string& text) { put(key, "string", text, Value::string(text)); }
@@ -127,8 +129,10 @@ private:
         default:
             if (chance(0.5)) {
                 line("store drop");
+                m_gate.storeRefused = false;
             } else {
                 line("store raw \"<plist><dict><key>AllLockOn</key>\"");
+                m_gate.storeRefused = true;
             }
             m_gate.store.reset();
         }
@@ -138,7 +142,7 @@ private:
     {
         static const std::vector<double> steps { 0.5, 1, 10, 29, 29.5, 30, 31, 59.75, 60, 3600, -1, -10, -3600 };
         if (chance(0.15)) {
-            double to = 1767225600 + pick(7200) - 3600;
+            double to = Clock::startOfVirtualTime + pick(7200) - 3600;
             line("clock set " + ControlLine::format(to));
             m_gate.now = to;
         } else {

@@ -140,6 +140,10 @@ void Gate::appear(const std::string& app)
 
 bool Gate::mustChallenge(const std::string& app) const
 {
+    // The store's own keys are no apps.
+    for (auto* option : { "AllLockOn", "CirclePassWordOn", "FaceIDOn", "SaveLockTime", "CirclePassWord", "AppLockLanguage" })
+        if (app == option)
+            return false;
     auto* entry = find(store, app);
     if (!entry)
         return false;
@@ -183,7 +187,7 @@ void Gate::unlockTop()
 
 bool Gate::draw(const std::string& pattern)
 {
-    if (topOfFront() != Lock::Pattern || pattern.empty())
+    if (topOfFront() != Lock::Pattern || pattern.empty() || storeRefused)
         return false;
     // The stored pattern is read afresh at every drawing.
     std::string stored = storedPattern(store);

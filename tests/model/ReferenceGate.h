@@ -61,6 +61,8 @@ const char* name(Lock);
 class Gate {
 public:
     File store;
+    // The settings store is there but cannot be read: a drawing over a locked app is refused.
+    bool storeRefused { false };
     File times;
     double now { 1767225600 };
 

@@ -15,11 +15,11 @@
 #include "platform/ui/UIWindow.h"
 #include "sim/KnownDevicePaths.h"
 #include "tests/model/GateHarness.h"
+#include "tests/unit/TemporaryFolder.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <filesystem>
 #include <random>
 
 namespace {
@@ -27,7 +27,7 @@ namespace {
 constexpr const char* storePath = KnownDevicePaths::settingsStore;
 constexpr const char* timesPath = KnownDevicePaths::unlockTimeStore;
 constexpr const char* app = "com.example.notes";
-constexpr double startOfTime = 1767225600;
+constexpr double startOfTime = Clock::startOfVirtualTime;
 
 // The grid of a screen-sized lock on a 375 x 667 screen: dot n's 68-point square, and Cancel.
 CGRect dotSquare(int dot)
@@ -48,14 +48,8 @@ protected:
     static void SetUpTestSuite()
     {
         static const bool ready = [] {
-            std::string root = (std::filesystem::temp_directory_path() / "quillmoor-bypass-XXXXXX").string();
-            if (!::mkdtemp(root.data()))
-                return false;
-            DeviceRoot::setPath(root);
-            std::atexit([] {
-                std::error_code error;
-                std::filesystem::remove_all(DeviceRoot::path(), error);
-            });
+            static TemporaryFolder device("quillmoor-bypass");
+            DeviceRoot::setPath(device.path().string());
             FileSystem::createDirectory("/var/mobile/Library/Preferences", true);
             GateHarness::load();
             UIApplication::sharedApplication().keyWindow()->setFrame(UIScreen::mainScreen().bounds());
@@ -86,7 +80,7 @@ protected:
         ASSERT_TRUE(PropertyList::writeToFile(store, storePath));
         // The first decision makes the configuration, which then listens for saves.
         GateHarness::appearFresh("com.example.warmup");
-        CFNotificationCenterPostNotification(CFNotificationCenterGetDarwinNotifyCenter(), "com.apple.Quillmoor", nullptr, nullptr, true);
+        CFNotificationCenterPostNotification(CFNotificationCenterGetDarwinNotifyCenter(), KnownDevicePaths::changeNotification, nullptr, nullptr, true);
         RunLoop::main().runUntilIdle();
     }
 

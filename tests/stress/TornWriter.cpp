@@ -4,13 +4,13 @@
 //
 //   torn-writer --root DIR --seconds S
 
-#include "QuestionTableViewController.h"
 #include "platform/foundation/FileSystem.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/SystemLog.h"
 #include "platform/ui/UIApplication.h"
 #include "platform/ui/UIScreen.h"
 #include "platform/ui/UIWindow.h"
+#include "settings/QuestionTableViewController.h"
 #include "tests/stress/TornConfigs.h"
 
 #include <chrono>

@@ -22,7 +22,7 @@ protected:
     {
         m_root.emplace();
         FileSystem::createDirectory("/var/log", true);
-        Clock::setVirtual(1767225600);
+        Clock::setVirtual(Clock::startOfVirtualTime);
         useScreen({ 375, 667 });
     }
 

@@ -1,9 +1,9 @@
 #include "platform/foundation/FileSystem.h"
 #include "sim/DeviceInstall.h"
+#include "tests/unit/TemporaryFolder.h"
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -32,9 +32,6 @@ class DeviceInstallTest : public testing::Test {
 protected:
     void SetUp() override
     {
-        std::string pattern = (fs::temp_directory_path() / "quillmoor-install-test-XXXXXX").string();
-        ASSERT_TRUE(::mkdtemp(pattern.data()));
-        m_folder = pattern;
         write(payload() / "Library/QuillmoorImage/touchid.png", "payload picture");
         write(payload() / "Library/MobileSubstrate/DynamicLibraries/Quillmoor.plist", "payload filter");
         write(m_folder / "prefix" / QUILLMOOR_SYSTEM_DIR / "Applications/com.example.notes.app/Icon.png", "icon");
@@ -45,8 +42,6 @@ protected:
     void TearDown() override
     {
         DeviceRoot::setPath("");
-        std::error_code error;
-        fs::remove_all(m_folder, error);
     }
 
     fs::path payload() const { return m_folder / "prefix" / QUILLMOOR_PAYLOAD_DIR; }
@@ -55,7 +50,8 @@ protected:
     DeviceInstall::Result install() const { return DeviceInstall::install(root(), m_folder / "prefix"); }
 
 private:
-    fs::path m_folder;
+    TemporaryFolder m_temporary { "quillmoor-install-test" };
+    fs::path m_folder { m_temporary.path() };
 };
 
 TEST_F(DeviceInstallTest, TheRootHoldsThePayloadAndTheDevicesOwnFiles)

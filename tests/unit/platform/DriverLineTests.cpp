@@ -3,10 +3,10 @@
 #include "sim/AppRegistry.h"
 #include "sim/DeviceInstall.h"
 #include "sim/Session.h"
+#include "tests/unit/TemporaryFolder.h"
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 
@@ -20,9 +20,6 @@ class DriverLines : public testing::Test {
 protected:
     void SetUp() override
     {
-        std::string pattern = (fs::temp_directory_path() / "quillmoor-driver-test-XXXXXX").string();
-        ASSERT_TRUE(::mkdtemp(pattern.data()));
-        m_root = pattern;
         ASSERT_TRUE(DeviceInstall::install(m_root, m_root / "no-build").ok);
         m_session = std::make_unique<Session>(Session::Options { .deviceRoot = m_root, .localFolder = m_root, .outFolder = m_root, .hostFolder = m_root / "no-hosts", .output = {} });
     }
@@ -30,8 +27,6 @@ protected:
     void TearDown() override
     {
         m_session.reset();
-        std::error_code error;
-        fs::remove_all(m_root, error);
     }
 
     // Plays the lines; each but the last must pass. Returns what the last one saw ("" when it passed).
@@ -45,7 +40,8 @@ protected:
         return last.passed ? std::string() : last.seen;
     }
 
-    fs::path m_root;
+    TemporaryFolder m_temporary { "quillmoor-driver-test" };
+    fs::path m_root { m_temporary.path() };
     std::unique_ptr<Session> m_session;
 };
 

@@ -38,7 +38,7 @@ protected:
         RunLoop::main().fireDueTimers();
     }
 
-    double now { 1767225600 };
+    double now { Clock::startOfVirtualTime };
     std::shared_ptr<UIWindow> window;
     std::shared_ptr<TouchLog> square;
     std::vector<UIGestureRecognizerState> seen;

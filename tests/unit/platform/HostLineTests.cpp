@@ -1,9 +1,9 @@
 #include "sim/DeviceInstall.h"
 #include "sim/Session.h"
+#include "tests/unit/TemporaryFolder.h"
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -38,9 +38,6 @@ class HostLines : public testing::Test {
 protected:
     void SetUp() override
     {
-        std::string pattern = (fs::temp_directory_path() / "quillmoor-host-test-XXXXXX").string();
-        ASSERT_TRUE(::mkdtemp(pattern.data()));
-        m_folder = pattern;
         fs::create_directories(m_folder / "bin");
         for (const char* host : { "quillmoor-springboard", "quillmoor-settings" }) {
             std::ofstream(m_folder / "bin" / host) << fakeHost;
@@ -58,8 +55,6 @@ protected:
     void TearDown() override
     {
         m_session.reset();
-        std::error_code error;
-        fs::remove_all(m_folder, error);
     }
 
     std::string seen(std::string_view line)
@@ -76,7 +71,8 @@ protected:
         return text.str();
     }
 
-    fs::path m_folder;
+    TemporaryFolder m_temporary { "quillmoor-host-test" };
+    fs::path m_folder { m_temporary.path() };
     std::unique_ptr<Session> m_session;
     std::vector<std::string> m_output;
 };

@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
+#include <map>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -121,5 +122,80 @@ TEST_F(NotifyFolder, ObserverWithoutAFolderGetsItsChannelOnALaterTry)
     RunLoop::main().runUntilIdle();
     EXPECT_EQ(g_deliveries, 1);
 }
+
+}
+
+namespace {
+
+std::map<std::string, int> g_deliveriesByName;
+void countByName(CFNotificationCenterRef, void*, CFStringRef notification, const void*, CFDictionaryRef) { ++g_deliveriesByName[notification]; }
+
+// Something arrives, so the main run loop serves a round.
+void serveARound()
+{
+    RunLoop::main().dispatchAsync([] {});
+    RunLoop::main().runUntilIdle();
+}
+
+struct LostChannelCase {
+    const char* name;
+    // Takes the observer's channel away, the way a stranger or a clean-up could.
+    void (*loseChannel)(const fs::path& folder, const fs::path& fifo);
+    // What stays in the folder afterwards besides the new channel: what was put there is never removed.
+    bool leavesTheReplacement;
+};
+void PrintTo(const LostChannelCase& row, std::ostream* out) { *out << row.name; }
+
+class LostChannel : public NotifyFolder, public ::testing::WithParamInterface<LostChannelCase> { };
+
+// A channel gone from the folder is made again before the loop serves anything, and its observers
+// are called once for the posts they may have missed; from then on posts arrive as before, and a round with the
+// channel in place calls nobody.
+TEST_P(LostChannel, IsMadeAgainAndItsObserversCalledOnce)
+{
+    std::string lostName = std::string("com.example.lost.") + GetParam().name;
+    CFNotificationCenterAddObserver(CFNotificationCenterGetDarwinNotifyCenter(), nullptr, countByName, lostName.c_str(), nullptr,
+        CFNotificationSuspensionBehaviorDeliverImmediately);
+    serveARound();
+    fs::path fifo;
+    for (auto& entry : fs::directory_iterator(deviceFolder()))
+        if (entry.path().filename().string().starts_with(lostName + "@"))
+            fifo = entry.path();
+    ASSERT_FALSE(fifo.empty());
+    g_deliveriesByName[lostName] = 0;
+
+    GetParam().loseChannel(deviceFolder(), fifo);
+    serveARound();
+    EXPECT_EQ(g_deliveriesByName[lostName], 1);
+    EXPECT_EQ(fs::exists(fifo), GetParam().leavesTheReplacement);
+    serveARound();
+    EXPECT_EQ(g_deliveriesByName[lostName], 1);
+
+    post(lostName.c_str());
+    RunLoop::main().runUntilIdle();
+    EXPECT_EQ(g_deliveriesByName[lostName], 2);
+}
+
+INSTANTIATE_TEST_SUITE_P(NotifyFolder, LostChannel,
+    ::testing::Values(LostChannelCase { "FolderRemoved", [](const fs::path& folder, const fs::path&) { fs::remove_all(folder); }, false },
+        LostChannelCase { "FolderEmptied",
+            [](const fs::path& folder, const fs::path&) {
+                for (auto& entry : fs::directory_iterator(folder))
+                    fs::remove(entry.path());
+            },
+            false },
+        LostChannelCase { "FIFOReplaced",
+            [](const fs::path&, const fs::path& fifo) {
+                fs::remove(fifo);
+                ::mkfifo(fifo.c_str(), 0600);
+            },
+            true },
+        LostChannelCase { "FileInItsPlace",
+            [](const fs::path&, const fs::path& fifo) {
+                fs::remove(fifo);
+                std::ofstream(fifo) << "planted";
+            },
+            true }),
+    [](const auto& param) { return std::string(param.param.name); });
 
 }

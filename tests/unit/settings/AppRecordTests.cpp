@@ -1,4 +1,4 @@
-#include "AppListTableViewController.h"
+#include "settings/AppListTableViewController.h"
 
 #include <gtest/gtest.h>
 
@@ -27,7 +27,11 @@ INSTANTIATE_TEST_SUITE_P(AppList, AppRecordUse,
     ::testing::Values(RecordCase { "LocalizedNameShown", { "com.a", "Notes", "NotesItem" }, true, "Notes" },
         RecordCase { "ItemNameWhenNoLocalizedName", { "com.a", "", "Item" }, true, "Item" },
         RecordCase { "NoNameUnusable", { "com.a", "", "" }, false, "" },
-        RecordCase { "NoIdentifierUnusable", { "", "Ghost", "Ghost" }, false, "Ghost" }),
+        RecordCase { "NoIdentifierUnusable", { "", "Ghost", "Ghost" }, false, "Ghost" },
+        RecordCase { "MasterSwitchKeyUnusable", { "AllLockOn", "Lock Off", "" }, false, "Lock Off" },
+        RecordCase { "PatternKeyUnusable", { "CirclePassWord", "Pattern", "" }, false, "Pattern" },
+        RecordCase { "LanguageKeyUnusable", { "AppLockLanguage", "Words", "" }, false, "Words" },
+        RecordCase { "KeyIsCaseExact", { "alllockon", "Lower", "" }, true, "Lower" }),
     [](const auto& param) { return std::string(param.param.name); });
 
 struct MatchCase {

@@ -1,4 +1,4 @@
-#include "../LockScreenFixture.h"
+#include "tests/unit/LockScreenFixture.h"
 
 #include "shared/CirclLockViewController.h"
 #include "shared/LanguageManager.h"

@@ -1,4 +1,4 @@
-#include "FLStatusBarHeight.h"
+#include "settings/FLStatusBarHeight.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "QuestionTableViewController.h"
+#include "settings/QuestionTableViewController.h"
 
 #include "tests/unit/TemporaryDeviceRoot.h"
 

@@ -1,4 +1,4 @@
-#include "Toast.h"
+#include "settings/Toast.h"
 
 #include "platform/foundation/Clock.h"
 #include "platform/foundation/RunLoop.h"
