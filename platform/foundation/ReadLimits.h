@@ -32,6 +32,12 @@ inline constexpr std::int64_t picturePixelsDecodedWhole = 4096 * 3072;
 // pass over all the blocks of its components, so a few kilobytes of empty scans could cost
 // seconds.
 inline constexpr int jpegScans = 32;
+// What a JPEG's scans may cost the decoder, in times its coefficients: each scan visits every
+// block of its components (worth jpegBlockVisitCost coefficients) and the coefficients of its
+// band in each, even when the scan is empty. A baseline file takes 1.1, a progressive one as
+// libjpeg writes it 2.9 to 3.7; past 5, scans repeated to make a small file slow are refused.
+inline constexpr int jpegDecodingWork = 5;
+inline constexpr int jpegBlockVisitCost = 8;
 // A progressive or multi-scan JPEG keeps all its coefficients while it decodes, two bytes each
 // at its full size whatever size it is shown at: a 12-megapixel photo takes 35 MiB.
 inline constexpr std::int64_t jpegCoefficientBytes = 48ll << 20;

@@ -219,6 +219,13 @@ std::optional<Header> inspect(std::string_view bytes, std::string& refusal)
     bool frameSeen = false, progressive = false;
     int components = 0, firstScanComponents = 0;
     unsigned sampling[4][2] {};
+    unsigned ids[4] {};
+    // Per scan: which components it holds (a bit each) and how many coefficients of a block.
+    struct Scan {
+        unsigned components { 0 };
+        int band { 0 };
+    };
+    std::vector<Scan> scans;
     for (size_t at = nextMarker(bytes, 2); at < bytes.size();) {
         unsigned code = byteAt(bytes, at);
         size_t segment = at + 1;
@@ -245,6 +252,7 @@ std::optional<Header> inspect(std::string_view bytes, std::string& refusal)
             if (components < 1 || components > 4 || header.width == 0 || header.height == 0)
                 return std::nullopt;
             for (int c = 0; c < components; ++c) {
+                ids[c] = byteAt(bytes, segment + 8 + 3 * c);
                 unsigned factors = byteAt(bytes, segment + 9 + 3 * c);
                 sampling[c][0] = factors >> 4;
                 sampling[c][1] = factors & 15;
@@ -259,8 +267,18 @@ std::optional<Header> inspect(std::string_view bytes, std::string& refusal)
                 refusal = "more than " + std::to_string(ReadLimits::jpegScans) + " scans";
                 return std::nullopt;
             }
+            int inScan = static_cast<int>(byteAt(bytes, segment + 2));
             if (header.scans == 1)
-                firstScanComponents = static_cast<int>(byteAt(bytes, segment + 2));
+                firstScanComponents = inScan;
+            Scan scan;
+            for (int i = 0; i < inScan && i < 4; ++i)
+                for (int c = 0; c < components; ++c)
+                    if (ids[c] == byteAt(bytes, segment + 3 + 2 * i))
+                        scan.components |= 1u << c;
+            size_t spectral = segment + 3 + 2 * static_cast<size_t>(inScan);
+            int start = static_cast<int>(byteAt(bytes, spectral)), end = static_cast<int>(byteAt(bytes, spectral + 1));
+            scan.band = progressive ? std::clamp(end - start + 1, 1, 64) : 64;
+            scans.push_back(scan);
             at = endOfScan(bytes, segment + length);
             continue;
         }
@@ -268,21 +286,34 @@ std::optional<Header> inspect(std::string_view bytes, std::string& refusal)
     }
     if (!frameSeen || header.scans == 0)
         return std::nullopt;
+    // The blocks of each component, at the sizes libjpeg rounds them up to.
+    std::int64_t blocks[4] {}, allBlocks = 0;
+    unsigned maxH = 1, maxV = 1;
+    for (int c = 0; c < components; ++c) {
+        maxH = std::max(maxH, sampling[c][0]);
+        maxV = std::max(maxV, sampling[c][1]);
+    }
+    for (int c = 0; c < components; ++c) {
+        std::int64_t across = (static_cast<std::int64_t>(header.width) * sampling[c][0] + 8 * maxH - 1) / (8 * maxH);
+        std::int64_t down = (static_cast<std::int64_t>(header.height) * sampling[c][1] + 8 * maxV - 1) / (8 * maxV);
+        blocks[c] = (across + sampling[c][0] - 1) / sampling[c][0] * sampling[c][0] * ((down + sampling[c][1] - 1) / sampling[c][1] * sampling[c][1]);
+        allBlocks += blocks[c];
+    }
+    // What the scans cost the decoder: a visit of every block of their components, and of the
+    // coefficients of their band in each (an empty refinement scan still looks at all of them).
+    std::int64_t work = 0;
+    for (auto& scan : scans)
+        for (int c = 0; c < components; ++c)
+            if (scan.components & 1u << c)
+                work += blocks[c] * (scan.band + ReadLimits::jpegBlockVisitCost);
+    if (work > ReadLimits::jpegDecodingWork * 64 * allBlocks) {
+        refusal = "scans that decode it more than " + std::to_string(ReadLimits::jpegDecodingWork) + " times over";
+        return std::nullopt;
+    }
     // One scan of all components is decoded as it is read; anything else keeps every
-    // coefficient, at the sizes libjpeg rounds each component up to.
+    // coefficient.
     if (progressive || header.scans > 1 || firstScanComponents < components) {
-        unsigned maxH = 1, maxV = 1;
-        for (int c = 0; c < components; ++c) {
-            maxH = std::max(maxH, sampling[c][0]);
-            maxV = std::max(maxV, sampling[c][1]);
-        }
-        for (int c = 0; c < components; ++c) {
-            std::int64_t across = (static_cast<std::int64_t>(header.width) * sampling[c][0] + 8 * maxH - 1) / (8 * maxH);
-            std::int64_t down = (static_cast<std::int64_t>(header.height) * sampling[c][1] + 8 * maxV - 1) / (8 * maxV);
-            across = (across + sampling[c][0] - 1) / sampling[c][0] * sampling[c][0];
-            down = (down + sampling[c][1] - 1) / sampling[c][1] * sampling[c][1];
-            header.coefficientBytes += across * down * 64 * 2;
-        }
+        header.coefficientBytes = allBlocks * 64 * 2;
         if (header.coefficientBytes > ReadLimits::jpegCoefficientBytes) {
             refusal = "a progressive JPEG of more than " + std::to_string(ReadLimits::jpegCoefficientBytes >> 20) + " MiB of coefficients";
             return std::nullopt;

@@ -73,9 +73,11 @@ const std::string progressive = makeJPEG(640, 480, grey, { .progressive = true }
 const std::string baseline = makeJPEG(640, 480, grey);
 
 INSTANTIATE_TEST_SUITE_P(, ScanLimits,
+    // libjpeg's script has ten scans; each repeat of its last (a refinement of every luma
+    // coefficient) adds most of a decode.
     testing::Values(ScanCase { "ProgressiveAsWritten", progressive, true },
-        ScanCase { "ProgressiveAtTheBound", withScans(progressive, ReadLimits::jpegScans), true },
-        ScanCase { "ProgressiveOneScanOver", withScans(progressive, ReadLimits::jpegScans + 1), false },
+        ScanCase { "ProgressiveWithTwoScansRepeated", withScans(progressive, 12), true },
+        ScanCase { "ProgressiveWithThreeScansRepeated", withScans(progressive, 13), false },
         ScanCase { "ProgressiveOfTwoThousandScans", withScans(progressive, 2000), false },
         ScanCase { "BaselineRepeatingItsScan", withScans(baseline, 300), false },
         // 48 megapixels in one scan decode a row at a time; as a progressive file they would
