@@ -140,6 +140,12 @@ cairo_surface_t* decodeScaled(std::string_view bytes, int width, int height, int
         ++eighths;
     r.info.scale_num = static_cast<unsigned>(eighths);
     r.info.scale_denom = 8;
+    // Shown smaller than libjpeg makes it, the picture is averaged down anyway: the plain
+    // chroma upsampling and the fast DCT lose nothing that shows.
+    if ((fullWidth * eighths + 7) / 8 > width || (fullHeight * eighths + 7) / 8 > height) {
+        r.info.do_fancy_upsampling = FALSE;
+        r.info.dct_method = JDCT_IFAST;
+    }
     bool cmyk = r.info.jpeg_color_space == JCS_CMYK || r.info.jpeg_color_space == JCS_YCCK;
     // cairo's ARGB32 is a native 32-bit word: B, G, R, A in memory on this little-endian machine.
     r.info.out_color_space = cmyk ? JCS_CMYK : JCS_EXT_BGRA;
