@@ -89,7 +89,7 @@ const char* pathOf(int which)
 // Arg: 0 an ordinary phone photo, 1 a file of as many repeated scans as a JPEG may have, 2 one
 // of 2,000 (refused), 3 an ordinary progressive photo. Read and decoded cold at the screen's
 // pixel size, as a background is drawn.
-void BM_Picture_Background(benchmark::State& state)
+template <class Work> void timeCold(benchmark::State& state, Work work)
 {
     PictureDevice::shared();
     const char* path = pathOf(static_cast<int>(state.range(0)));
@@ -97,23 +97,23 @@ void BM_Picture_Background(benchmark::State& state)
         state.PauseTiming();
         PictureCache::shared().clear();
         state.ResumeTiming();
+        work(path);
+    }
+}
+
+void BM_Picture_Background(benchmark::State& state)
+{
+    timeCold(state, [](const char* path) {
         auto image = UIImage::imageWithContentsOfFile(path);
         benchmark::DoNotOptimize(image ? image->cairoSurfaceForPixelSize(750, 1334) : nullptr);
-    }
+    });
 }
 BENCHMARK(BM_Picture_Background)->Arg(0)->Arg(1)->Arg(2)->Arg(3)->Unit(benchmark::kMillisecond);
 
 // The same pictures as the photo library's thumbnails, 186 pixels square.
 void BM_Picture_Thumbnail(benchmark::State& state)
 {
-    PictureDevice::shared();
-    const char* path = pathOf(static_cast<int>(state.range(0)));
-    for (auto _ : state) {
-        state.PauseTiming();
-        PictureCache::shared().clear();
-        state.ResumeTiming();
-        benchmark::DoNotOptimize(UIImage::thumbnailWithContentsOfFile(path, 186, 186));
-    }
+    timeCold(state, [](const char* path) { benchmark::DoNotOptimize(UIImage::thumbnailWithContentsOfFile(path, 186, 186)); });
 }
 BENCHMARK(BM_Picture_Thumbnail)->Arg(0)->Arg(1)->Arg(2)->Arg(3)->Unit(benchmark::kMillisecond);
 
