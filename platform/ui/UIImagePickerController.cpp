@@ -52,7 +52,8 @@ public:
     }
     void drawRect(CGContextRef context, CGRect) override
     {
-        if (!m_thumbnail) {
+        // A file that gives no picture is tried once while its cell is in view, not every frame.
+        if (!std::exchange(m_read, true)) {
             int pixels = static_cast<int>(std::ceil(bounds().size.width * UIScreen::mainScreen().scale()));
             m_thumbnail = UIImage::thumbnailWithContentsOfFile(m_path, pixels, pixels);
         }
@@ -63,6 +64,7 @@ public:
 private:
     std::string m_path;
     std::shared_ptr<UIImage> m_thumbnail;
+    bool m_read { false };
 };
 
 // The library's pictures four to a row, scrolled by a drag; a tap picks the picture under it.
