@@ -1,5 +1,6 @@
 // What the launch gate costs the home screen: a scene appearance with and without the gate, a
-// locked app's appearance against decoding its background picture whole, the gate's resident
+// locked app's appearance against decoding the photo its background was picked from whole (a
+// 12-megapixel phone photo, stored as the lock options store it), the gate's resident
 // memory in the home-screen host, building the picture lock against decoding its six pictures
 // whole, and one frame of a pattern lock on screen.
 #include "gate/ImageLockView.h"
@@ -17,6 +18,7 @@
 #include "platform/ui/UIWindow.h"
 #include "sim/KnownDevicePaths.h"
 #include "shared/CirclLockLayout.h"
+#include "tests/unit/JPEGFixtures.h"
 
 #include <benchmark/benchmark.h>
 
@@ -36,6 +38,8 @@ namespace {
 constexpr const char* storePath = KnownDevicePaths::settingsStore;
 constexpr const char* pictureDirectory = KnownDevicePaths::pictureFolder;
 constexpr const char* backgroundPath = KnownDevicePaths::backgroundPicture;
+// The photo the background was picked from, as the library holds it.
+constexpr const char* pickedPhotoPath = "/var/mobile/Media/DCIM/100APPLE/IMG_0001.JPG";
 constexpr const char* lockedApp = "com.example.notes";
 constexpr const char* openApp = "com.example.mail";
 
@@ -93,7 +97,17 @@ private:
             auto jpeg = UIImageJPEGRepresentation(Renderer::render(*window, { .scale = 1, .statusBar = false }).get(), 0.9);
             FileSystem::writeFileAtomically(std::string(pictureDirectory) + "/lock" + std::to_string(n) + ".png", jpeg);
         }
-        FileSystem::writeFileAtomically(backgroundPath, *FileSystem::readFile(std::string(pictureDirectory) + "/lock1.png"));
+        // The background: a 4032 x 3024 phone photo, stored as the lock options screen stores a
+        // pick, scaled down to cover the screen and written as JPEG at quality 1.0.
+        FileSystem::createDirectory("/var/mobile/Media/DCIM/100APPLE", true);
+        FileSystem::writeFileAtomically(pickedPhotoPath, JPEGFixtures::phonePhoto(4032, 3024));
+        auto picked = UIImage::imageWithContentsOfFile(pickedPhotoPath);
+        CGSize screen = UIScreen::mainScreen().bounds().size;
+        auto [width, height] = UIImagePixelSizeCovering(picked->pixelWidth(), picked->pixelHeight(), static_cast<int>(screen.width * UIScreen::mainScreen().scale()),
+            static_cast<int>(screen.height * UIScreen::mainScreen().scale()));
+        auto stored = picked->imageScaledToPixelSize(width, height);
+        if (!stored || !FileSystem::writeFileAtomically(backgroundPath, UIImageJPEGRepresentation(stored.get(), 1.0)))
+            std::abort();
     }
 
     std::string m_root;
@@ -148,11 +162,12 @@ void startCold(benchmark::State& state)
     state.ResumeTiming();
 }
 
+// The photo the background was picked from, decoded whole.
 void BM_Floor_DecodeBackground(benchmark::State& state)
 {
     GateDevice::shared();
     for (auto _ : state)
-        decodeWhole(backgroundPath);
+        decodeWhole(pickedPhotoPath);
 }
 BENCHMARK(BM_Floor_DecodeBackground)->Unit(benchmark::kMillisecond);
 
@@ -180,8 +195,8 @@ void BM_SceneAppearance_WithGate(benchmark::State& state)
 BENCHMARK(BM_SceneAppearance_WithGate)->Arg(0)->Arg(1)->Arg(2);
 
 // A locked app's appearance and the first frame it shows, cold: the background is decoded there,
-// at the screen's pixel size.
-void BM_SceneAppearance_FirstFrame(benchmark::State& state)
+// at the screen's pixel size. Warm: the home screen has shown it before and keeps its pixels.
+void firstFrame(benchmark::State& state, bool cold)
 {
     GateDevice::shared();
     if (!GateDevice::loadGate()) {
@@ -191,7 +206,8 @@ void BM_SceneAppearance_FirstFrame(benchmark::State& state)
     auto scene = sceneFor(lockedApp);
     auto& window = *UIApplication::sharedApplication().keyWindow();
     for (auto _ : state) {
-        startCold(state);
+        if (cold)
+            startCold(state);
         msgSend<void(bool)>(scene.get(), "viewDidAppear:", true);
         benchmark::DoNotOptimize(Renderer::render(window));
         state.PauseTiming();
@@ -200,7 +216,12 @@ void BM_SceneAppearance_FirstFrame(benchmark::State& state)
     }
     scene->view()->removeFromSuperview();
 }
+
+void BM_SceneAppearance_FirstFrame(benchmark::State& state) { firstFrame(state, true); }
 BENCHMARK(BM_SceneAppearance_FirstFrame)->Unit(benchmark::kMillisecond);
+
+void BM_SceneAppearance_FirstFrameWarm(benchmark::State& state) { firstFrame(state, false); }
+BENCHMARK(BM_SceneAppearance_FirstFrameWarm)->Unit(benchmark::kMillisecond);
 
 void BM_PictureLock_DecodeAlone(benchmark::State& state)
 {

@@ -4,18 +4,24 @@
 //
 //   quillmoor-generate-images DEVICE_DIR         the device tree of pictures
 //   quillmoor-generate-images --fixtures DIR     the test pictures (committed, run by hand)
+//   quillmoor-generate-images --photos DIR       phone photos and hostile JPEGs, written by
+//                                                the tests when they run (too large to commit)
 
 #include <cairo.h>
 #include <gdk-pixbuf/gdk-pixbuf.h>
 #include <pango/pangocairo.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
+
+#include "tests/unit/JPEGFixtures.h"
 
 namespace fs = std::filesystem;
 
@@ -873,6 +879,29 @@ bool generateFixtures(const fs::path& dir)
     return ok;
 }
 
+bool writeFile(const fs::path& path, const std::string& bytes)
+{
+    std::ofstream out(path, std::ios::binary);
+    out << bytes;
+    return !bytes.empty() && static_cast<bool>(out.flush());
+}
+
+bool generatePhotos(const fs::path& dir)
+{
+    std::error_code error;
+    fs::create_directories(dir, error);
+    bool ok = true;
+    using namespace JPEGFixtures;
+    ok &= writeFile(dir / "photo24mp.jpg", phonePhoto(6000, 4000, { .orientation = 1, .quality = 92 }));
+    // Held upright: the sensor's landscape pixels, turned a quarter by the EXIF orientation.
+    ok &= writeFile(dir / "photo48mp.jpg", phonePhoto(8064, 6048, { .orientation = 6, .quality = 92 }));
+    ok &= writeFile(dir / "photo12mp.jpg", phonePhoto(4032, 3024, { .orientation = 1, .quality = 92 }));
+    ok &= writeFile(dir / "photo12mp-progressive.jpg", phonePhoto(4032, 3024, { .progressive = true, .orientation = 1, .quality = 92 }));
+    // A scan bomb: one flat colour (a few bytes a scan), its last scan repeated to 2,000 scans.
+    ok &= writeFile(dir / "scan-bomb.jpg", withScans(makeJPEG(4032, 3024, [](int, int) { return 0x5080B0u; }, { .progressive = true }), 2000));
+    return ok;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -880,12 +909,14 @@ int main(int argc, char** argv)
     std::vector<std::string> args(argv + 1, argv + argc);
     bool ok = false;
     // The package's pictures, then the stand-in device's own: the apps' icons.
-    if (args.size() == 2 && args[0] != "--fixtures")
-        ok = generateDevice(args[0]) && drawAppIcons(args[1]);
-    else if (args.size() == 2 && args[0] == "--fixtures")
+    if (args.size() == 2 && args[0] == "--fixtures")
         ok = generateFixtures(args[1]);
+    else if (args.size() == 2 && args[0] == "--photos")
+        ok = generatePhotos(args[1]);
+    else if (args.size() == 2)
+        ok = generateDevice(args[0]) && drawAppIcons(args[1]);
     else {
-        std::fprintf(stderr, "usage: %s PAYLOAD_DIR SYSTEM_DIR | --fixtures DIR\n", argv[0]);
+        std::fprintf(stderr, "usage: %s PAYLOAD_DIR SYSTEM_DIR | --fixtures DIR | --photos DIR\n", argv[0]);
         return 2;
     }
     if (!ok)

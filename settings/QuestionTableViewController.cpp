@@ -18,6 +18,7 @@
 #include "shared/SettingsStore.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace {
 
@@ -131,6 +132,12 @@ std::shared_ptr<UITextField> QuestionTableViewController::saveLockTextField()
 }
 
 long QuestionTableViewController::numberOfSectionsInTableView(UITableView*) { return Section::count; }
+
+std::pair<int, int> QuestionTableViewController::backgroundPixelSize(int pixelWidth, int pixelHeight, CGSize screenPoints, double screenScale)
+{
+    return UIImagePixelSizeCovering(pixelWidth, pixelHeight, static_cast<int>(std::ceil(screenPoints.width * screenScale - 1e-9)),
+        static_cast<int>(std::ceil(screenPoints.height * screenScale - 1e-9)));
+}
 
 CGRect QuestionTableViewController::memoryUnlockFieldFrame(double titleRight, double screenWidth)
 {
@@ -352,6 +359,14 @@ void QuestionTableViewController::didFinishPickingMediaWithInfo(UIImagePickerCon
         // A picture that cannot be encoded leaves the old background in place.
         auto picked = info.find(UIImagePickerControllerOriginalImage);
         auto image = picked == info.end() ? nullptr : std::dynamic_pointer_cast<UIImage>(picked->second);
+        // A photo larger than the screen is stored at the least size that still covers it, so that
+        // the lock screen reads and decodes no more than it shows and the file stays within the
+        // size a picture may have.
+        if (image) {
+            auto [width, height] = backgroundPixelSize(image->pixelWidth(), image->pixelHeight(), UIScreen::mainScreen().bounds().size, UIScreen::mainScreen().scale());
+            if (width != image->pixelWidth() || height != image->pixelHeight())
+                image = image->imageScaledToPixelSize(width, height);
+        }
         std::string jpeg = UIImageJPEGRepresentation(image.get(), 1.0);
         if (!jpeg.empty())
             FileSystem::writeFileAtomically(backgroundPicturePath, jpeg);

@@ -10,6 +10,7 @@
 
 #include <memory>
 #include <optional>
+#include <utility>
 #include <string>
 #include <vector>
 
@@ -27,6 +28,10 @@ public:
     // when the title reaches further (titleRight: where the title ends), so that neither runs
     // under the other. Half the screen wide, and never past the row's right margin.
     static CGRect memoryUnlockFieldFrame(double titleRight, double screenWidth);
+    // The pixel size a picked background is stored at: the picture's own when it is no larger
+    // than the screen in pixels, otherwise scaled down, aspect kept and never cropped, to the
+    // least size that still covers the screen.
+    static std::pair<int, int> backgroundPixelSize(int pixelWidth, int pixelHeight, CGSize screenPoints, double screenScale);
 
     void viewDidLoad() override;
 

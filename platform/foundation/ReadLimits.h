@@ -20,6 +20,29 @@ inline constexpr std::uint64_t propertyListValues = 1 << 16;
 inline constexpr std::uint64_t propertyListExpandedBytes = 4 << 20;
 // Bytes of a picture file: a full-resolution photo is a few MB.
 inline constexpr std::size_t pictureFileBytes = 16 << 20;
+// Pictures. A picture is decoded at the size it is shown at, never above its own.
+// The longest side of any picture: a 48-megapixel phone photo is 8064 x 6048.
+inline constexpr int pictureSide = 8192;
+// Pixels of a picture in a format whose decoder cannot scale while decoding (PNG, GIF, TIFF,
+// BMP, HEIC), and of any picture decoded at its own size (to read its pixels or encode it):
+// all of them are decoded, four bytes each, so 48 MiB at most and a 12-megapixel photo
+// (4032 x 3024) fits. A JPEG shown smaller is scaled in the decoder and has no pixel cap.
+inline constexpr std::int64_t picturePixelsDecodedWhole = 4096 * 3072;
+// Scans of one JPEG. Encoders write one (baseline) or about ten (progressive); every scan is a
+// pass over all the blocks of its components, so a few kilobytes of empty scans could cost
+// seconds.
+inline constexpr int jpegScans = 32;
+// What a JPEG's scans may cost the decoder, in times its coefficients: each scan visits every
+// block of its components (worth jpegBlockVisitCost coefficients) and the coefficients of its
+// band in each, even when the scan is empty. A baseline file takes 1.1, a progressive one as
+// libjpeg writes it 2.9 to 3.7; past 5, scans repeated to make a small file slow are refused.
+inline constexpr int jpegDecodingWork = 5;
+inline constexpr int jpegBlockVisitCost = 8;
+// A progressive or multi-scan JPEG keeps all its coefficients while it decodes, two bytes each
+// at its full size whatever size it is shown at: a 12-megapixel photo takes 35 MiB.
+inline constexpr std::int64_t jpegCoefficientBytes = 48ll << 20;
+// Frames of one GIF: the decoder keeps every frame, with a picture object of its own.
+inline constexpr int gifFrames = 1024;
 // Bytes of any other file read whole (resources, strings, the driver's own files).
 inline constexpr std::size_t otherFileBytes = 16 << 20;
 

@@ -1,6 +1,9 @@
 #include "platform/ui/UIImage.h"
 
 #include "platform/foundation/FileSystem.h"
+#include "platform/foundation/ReadLimits.h"
+#include "platform/foundation/SystemLog.h"
+#include "platform/ui/JPEGReader.h"
 #include "platform/ui/PictureCache.h"
 
 #include <algorithm>
@@ -9,7 +12,9 @@
 #include <cstdint>
 #include <cstring>
 #include <gdk-pixbuf/gdk-pixbuf.h>
-#include <libexif/exif-data.h>
+#include <mutex>
+#include <set>
+#include <tuple>
 
 struct UIImage::Encoded {
     std::string bytes;
@@ -20,6 +25,8 @@ struct UIImage::Encoded {
     int height { 0 };
     // The camera turned the picture a quarter: the decoder sees it as height x width.
     bool quarterTurned { false };
+    // Set for a JPEG, which libjpeg decodes here directly, scaled in the DCT.
+    std::optional<JPEGReader::Header> jpeg;
 };
 
 namespace {
@@ -27,16 +34,29 @@ namespace {
 // cairo's limit on an image surface side.
 constexpr int maxSide = 32767;
 
+bool withinSide(std::int64_t width, std::int64_t height)
+{
+    return width > 0 && height > 0 && width <= UIImage::maximumSide && height <= UIImage::maximumSide;
+}
+
+// The limits of a picture whose decoder makes all its pixels, whatever size it is shown at.
 bool withinLimits(std::int64_t width, std::int64_t height)
 {
-    return width > 0 && height > 0 && width <= UIImage::maximumSide && height <= UIImage::maximumSide && width * height <= UIImage::maximumPixelCount;
+    return withinSide(width, height) && width * height <= UIImage::maximumPixelCount;
+}
+
+std::string sizeRefusal(std::int64_t width, std::int64_t height)
+{
+    if (!withinSide(width, height))
+        return "a side of " + std::to_string(std::max(width, height)) + " pixels, over " + std::to_string(UIImage::maximumSide);
+    return std::to_string(width) + " x " + std::to_string(height) + " pixels, over " + std::to_string(UIImage::maximumPixelCount) + " decoded whole";
 }
 
 // The GIF decoder takes memory for each frame at the size its own descriptor gives, before it
 // says any size, and keeps every frame: a few dozen bytes can claim gigabytes. So the frames'
 // descriptors are walked first, the way the decoder finds them, and together they must fit the
-// limits one picture has.
-bool gifFramesWithinLimits(std::string_view bytes)
+// limits one picture has, in no more frames than ReadLimits allows.
+bool gifFramesWithinLimits(std::string_view bytes, std::string& refusal)
 {
     auto byteAt = [&](size_t at) { return at < bytes.size() ? static_cast<unsigned char>(bytes[at]) : 0u; };
     auto littleEndian16 = [&](size_t at) { return byteAt(at) | byteAt(at + 1) << 8; };
@@ -48,6 +68,7 @@ bool gifFramesWithinLimits(std::string_view bytes)
         return at + 1;
     };
     std::int64_t pixels = 0;
+    int frames = 0;
     size_t at = 13 + colourTableBytes(10);
     while (at < bytes.size()) {
         switch (byteAt(at)) {
@@ -55,9 +76,15 @@ bool gifFramesWithinLimits(std::string_view bytes)
             std::int64_t width = littleEndian16(at + 5);
             std::int64_t height = littleEndian16(at + 7);
             pixels += width * height;
-            // A frame of no pixels fails in the decoder too, after it complained on stderr.
-            if (!withinLimits(width, height) || pixels > UIImage::maximumPixelCount)
+            if (++frames > ReadLimits::gifFrames) {
+                refusal = "more than " + std::to_string(ReadLimits::gifFrames) + " frames";
                 return false;
+            }
+            // A frame of no pixels fails in the decoder too, after it complained on stderr.
+            if (!withinLimits(width, height) || pixels > UIImage::maximumPixelCount) {
+                refusal = "frames of more than " + std::to_string(UIImage::maximumPixelCount) + " pixels";
+                return false;
+            }
             // The descriptor, its colour table, the LZW code size, then the image data.
             at = skipSubBlocks(at + 10 + colourTableBytes(at + 9) + 1);
             break;
@@ -75,18 +102,82 @@ bool gifFramesWithinLimits(std::string_view bytes)
     return true;
 }
 
+std::uint32_t bigEndian32(std::string_view bytes, size_t at)
+{
+    std::uint32_t value = 0;
+    for (size_t i = 0; i < 4; ++i)
+        value = value << 8 | (at + i < bytes.size() ? static_cast<unsigned char>(bytes[at + i]) : 0u);
+    return value;
+}
+
+// Whether the bytes are an HEIF file of HEVC pictures, as phones store photos: its first box
+// names the brand.
+bool isHEIC(std::string_view bytes)
+{
+    if (bytes.size() < 16 || bytes.substr(4, 4) != "ftyp")
+        return false;
+    size_t end = std::min<size_t>(bytes.size(), std::max<std::uint32_t>(16, bigEndian32(bytes, 0)));
+    for (size_t at = 8; at + 4 <= end; at += at == 8 ? 8 : 4) {
+        std::string_view brand = bytes.substr(at, 4);
+        if (brand == "heic" || brand == "heix" || brand == "heim" || brand == "heis" || brand == "hevc" || brand == "hevx")
+            return true;
+    }
+    return false;
+}
+
+// The largest picture size an HEIF file declares ('ispe' properties, of the whole picture and
+// of its tiles), found by walking its boxes: the decoder makes every pixel before it says a
+// size. Nothing when it declares none.
+std::optional<std::pair<std::int64_t, std::int64_t>> heifDeclaredSize(std::string_view bytes)
+{
+    std::optional<std::pair<std::int64_t, std::int64_t>> largest;
+    // Boxes that hold boxes, down to the item properties; 'meta' has four bytes of its own first.
+    auto walk = [&](auto& self, size_t at, size_t end, int depth) -> void {
+        while (depth < 8 && at + 8 <= end) {
+            std::uint64_t size = bigEndian32(bytes, at);
+            std::string_view type = bytes.substr(at + 4, 4);
+            size_t header = 8;
+            if (size == 1) {
+                size = static_cast<std::uint64_t>(bigEndian32(bytes, at + 8)) << 32 | bigEndian32(bytes, at + 12);
+                header = 16;
+            } else if (size == 0) {
+                size = end - at;
+            }
+            if (size < header || size > end - at)
+                return;
+            if (type == "meta")
+                self(self, at + header + 4, at + size, depth + 1);
+            else if (type == "iprp" || type == "ipco")
+                self(self, at + header, at + size, depth + 1);
+            else if (type == "ispe" && size >= header + 12) {
+                std::int64_t w = bigEndian32(bytes, at + header + 4), h = bigEndian32(bytes, at + header + 8);
+                if (!largest || w * h > largest->first * largest->second)
+                    largest = std::pair(w, h);
+            }
+            at += size;
+        }
+    };
+    walk(walk, 0, bytes.size(), 0);
+    return largest;
+}
+
 // The loader for the picture's format, by its first bytes, or nullptr for a format that is not
 // read: only the formats that photos and the system's own pictures come in, so that the
 // decoders of every other format gdk-pixbuf knows (icons, cursors, X bitmaps, ...) never see
-// a hostile file.
-const char* loaderType(std::string_view bytes)
+// a hostile file. A JPEG is read by JPEGReader, not by a loader. refusal says why a picture of
+// a known format is refused.
+const char* loaderType(std::string_view bytes, std::string& refusal)
 {
     if (bytes.starts_with("\x89PNG\r\n\x1a\n"))
         return "png";
-    if (bytes.starts_with("\xFF\xD8\xFF"))
-        return "jpeg";
     if (bytes.starts_with("GIF87a") || bytes.starts_with("GIF89a"))
-        return gifFramesWithinLimits(bytes) ? "gif" : nullptr;
+        return gifFramesWithinLimits(bytes, refusal) ? "gif" : nullptr;
+    if (isHEIC(bytes)) {
+        auto size = heifDeclaredSize(bytes);
+        if (size && !withinLimits(size->first, size->second))
+            refusal = sizeRefusal(size->first, size->second);
+        return size && refusal.empty() ? "heif/avif" : nullptr;
+    }
     if (bytes.starts_with("II*") || bytes.starts_with(std::string_view("MM\0*", 4)))
         return "tiff";
     if (bytes.starts_with("BM") && bytes.size() >= 18) {
@@ -156,6 +247,8 @@ struct LoadRequest {
     bool refused { false };
     int headerWidth { 0 };
     int headerHeight { 0 };
+    // Why a picture of a known format was refused; empty for bytes that are no picture.
+    std::string refusal;
 };
 
 void onSizePrepared(GdkPixbufLoader* loader, gint width, gint height, gpointer data)
@@ -165,6 +258,8 @@ void onSizePrepared(GdkPixbufLoader* loader, gint width, gint height, gpointer d
     request.headerWidth = width;
     request.headerHeight = height;
     request.refused = !withinLimits(width, height);
+    if (request.refused)
+        request.refusal = sizeRefusal(width, height);
     // A size of zero makes the loader give up before it allocates anything.
     if (request.refused || request.headerOnly)
         gdk_pixbuf_loader_set_size(loader, 0, 0);
@@ -175,7 +270,7 @@ void onSizePrepared(GdkPixbufLoader* loader, gint width, gint height, gpointer d
 // Feeds the bytes in pieces so that a refusal at the header stops the reading too.
 GdkPixbufLoader* load(std::string_view bytes, LoadRequest& request)
 {
-    const char* type = loaderType(bytes);
+    const char* type = loaderType(bytes, request.refusal);
     GdkPixbufLoader* loader = type ? gdk_pixbuf_loader_new_with_type(type, nullptr) : nullptr;
     if (!loader)
         return nullptr;
@@ -206,7 +301,7 @@ GdkPixbufLoader* load(std::string_view bytes, LoadRequest& request)
 // orientation applied.
 Surface decode(std::string_view bytes, int width, int height)
 {
-    LoadRequest request { .width = width, .height = height };
+    LoadRequest request { .width = width, .height = height, .refusal = {} };
     GdkPixbufLoader* loader = load(bytes, request);
     if (!loader)
         return nullptr;
@@ -225,29 +320,52 @@ Surface decode(std::string_view bytes, int width, int height)
     return cairo_surface_status(surface.get()) == CAIRO_STATUS_SUCCESS ? surface : nullptr;
 }
 
-// The EXIF orientation of a JPEG (1 to 8; 5 to 8 turn it a quarter), read without decoding.
-int jpegOrientation(std::string_view bytes)
+// The pixels of encoded bytes at width x height, a size after the camera orientation.
+Surface decodeEncoded(const UIImage::Encoded& encoded, int width, int height)
 {
-    ExifData* data = exif_data_new_from_data(reinterpret_cast<const unsigned char*>(bytes.data()), static_cast<unsigned>(bytes.size()));
-    if (!data)
-        return 1;
-    int orientation = 1;
-    ExifEntry* entry = exif_data_get_entry(data, EXIF_TAG_ORIENTATION);
-    if (entry && entry->format == EXIF_FORMAT_SHORT && entry->components >= 1 && entry->size >= 2)
-        orientation = exif_get_short(entry->data, exif_data_get_byte_order(data));
-    exif_data_unref(data);
-    return orientation;
+    if (encoded.jpeg)
+        return JPEGReader::decode(encoded.bytes, *encoded.jpeg, width, height);
+    // The decoder sees the picture before its camera orientation turns it.
+    return encoded.quarterTurned ? decode(encoded.bytes, height, width) : decode(encoded.bytes, width, height);
+}
+
+// A JPEG: its markers walked, and decoded only when drawn unless it is small.
+std::shared_ptr<UIImage> imageFromJPEG(std::string_view bytes, double scale, std::optional<FileIdentity> file, std::string& refusal)
+{
+    auto jpeg = JPEGReader::inspect(bytes, refusal);
+    if (!jpeg)
+        return nullptr;
+    if (!withinSide(jpeg->width, jpeg->height)) {
+        refusal = sizeRefusal(jpeg->width, jpeg->height);
+        return nullptr;
+    }
+    auto encoded = std::make_shared<UIImage::Encoded>();
+    encoded->bytes = std::string(bytes);
+    encoded->file = file;
+    encoded->quarterTurned = jpeg->orientation >= 5;
+    encoded->width = encoded->quarterTurned ? jpeg->height : jpeg->width;
+    encoded->height = encoded->quarterTurned ? jpeg->width : jpeg->height;
+    encoded->jpeg = *jpeg;
+    if (std::int64_t(jpeg->width) * jpeg->height <= UIImage::smallPixelCount) {
+        Surface surface = decodeEncoded(*encoded, encoded->width, encoded->height);
+        return surface ? std::make_shared<UIImage>(std::move(surface), scale) : nullptr;
+    }
+    return std::make_shared<UIImage>(std::move(encoded), scale);
 }
 
 // The picture of the bytes: a small one decoded at once, a larger one as its header only.
-std::shared_ptr<UIImage> imageFromBytes(std::string_view bytes, double scale, std::optional<FileIdentity> file)
+// refusal says why a picture over a limit was refused.
+std::shared_ptr<UIImage> imageFromBytes(std::string_view bytes, double scale, std::optional<FileIdentity> file, std::string& refusal)
 {
     if (bytes.empty())
         return nullptr;
-    LoadRequest header { .headerOnly = true };
+    if (bytes.starts_with("\xFF\xD8\xFF"))
+        return imageFromJPEG(bytes, scale, file, refusal);
+    LoadRequest header { .headerOnly = true, .refusal = {} };
     if (GdkPixbufLoader* loader = load(bytes, header))
         g_object_unref(loader);
-    if (header.refused)
+    refusal = header.refusal;
+    if (header.refused || !refusal.empty())
         return nullptr;
     // A format whose loader reports no size ahead is decoded whole, as before any scaling.
     if (!header.headerSeen || std::int64_t(header.headerWidth) * header.headerHeight <= UIImage::smallPixelCount) {
@@ -257,9 +375,8 @@ std::shared_ptr<UIImage> imageFromBytes(std::string_view bytes, double scale, st
     auto encoded = std::make_shared<UIImage::Encoded>();
     encoded->bytes = std::string(bytes);
     encoded->file = file;
-    encoded->quarterTurned = bytes.starts_with("\xFF\xD8") && jpegOrientation(bytes) >= 5;
-    encoded->width = encoded->quarterTurned ? header.headerHeight : header.headerWidth;
-    encoded->height = encoded->quarterTurned ? header.headerWidth : header.headerHeight;
+    encoded->width = header.headerWidth;
+    encoded->height = header.headerHeight;
     return std::make_shared<UIImage>(std::move(encoded), scale);
 }
 
@@ -315,6 +432,22 @@ std::string encode(const UIImage* image, const char* type, char** keys, char** v
     return bytes;
 }
 
+// A picture refused by a limit is logged once for each version of its file, as a reader of
+// the home screen meets it at every lock screen it builds.
+void logRefusal(std::string_view devicePath, const FileIdentity& file, const std::string& refusal)
+{
+    static std::mutex mutex;
+    static std::set<std::tuple<std::uint64_t, std::uint64_t, std::int64_t, std::int64_t, std::int64_t>> logged;
+    {
+        std::lock_guard lock(mutex);
+        if (logged.size() > 1000)
+            logged.clear();
+        if (!logged.emplace(std::uint64_t(file.device), std::uint64_t(file.inode), std::int64_t(file.size), file.mtimeNanoseconds, file.ctimeNanoseconds).second)
+            return;
+    }
+    NSLog("refused picture " + std::string(devicePath) + ": " + refusal);
+}
+
 // "name@2x.png" is a picture for a screen of two pixels per point, as UIKit reads it.
 double scaleFromPath(std::string_view path)
 {
@@ -361,15 +494,48 @@ std::shared_ptr<UIImage> UIImage::imageWithContentsOfFile(std::string_view devic
     auto& read = contents.identity;
     // A file too new to be told apart from its next version by its identity is not shared.
     bool settled = FileSystem::isSettled(read, readStart);
-    auto image = imageFromBytes(bytes, scale, settled ? std::optional(read) : std::nullopt);
+    std::string refusal;
+    auto image = imageFromBytes(bytes, scale, settled ? std::optional(read) : std::nullopt, refusal);
+    if (!refusal.empty())
+        logRefusal(devicePath, read, refusal);
     if (image && settled)
         cache.insert({ read }, image, image->m_surface ? std::size_t(image->pixelWidth()) * image->pixelHeight() * 4 : bytes.size());
     return image;
 }
 
+std::shared_ptr<UIImage> UIImage::thumbnailWithContentsOfFile(std::string_view devicePath, int width, int height)
+{
+    if (width <= 0 || height <= 0)
+        return nullptr;
+    std::int64_t readStart = FileSystem::realTimeNanoseconds();
+    auto identity = FileSystem::identity(devicePath);
+    if (!identity)
+        return nullptr;
+    // Negative sizes: a box to cover, apart from the exact sizes a picture is drawn at.
+    auto& cache = PictureCache::shared();
+    if (auto cached = cache.find({ *identity, -width, -height }))
+        return cached;
+    auto contents = FileSystem::readRegularFile(devicePath, ReadLimits::pictureFileBytes);
+    if (!contents)
+        return nullptr;
+    std::string refusal;
+    // Not shared: the file's bytes leave with this picture once the thumbnail is made.
+    auto image = imageFromBytes(contents.bytes, 1, std::nullopt, refusal);
+    if (!refusal.empty())
+        logRefusal(devicePath, contents.identity, refusal);
+    if (!image)
+        return nullptr;
+    auto [thumbnailWidth, thumbnailHeight] = UIImagePixelSizeCovering(image->pixelWidth(), image->pixelHeight(), width, height);
+    auto thumbnail = image->imageScaledToPixelSize(thumbnailWidth, thumbnailHeight);
+    if (thumbnail && FileSystem::isSettled(contents.identity, readStart))
+        cache.insert({ contents.identity, -width, -height }, thumbnail, std::size_t(thumbnail->pixelWidth()) * thumbnail->pixelHeight() * 4);
+    return thumbnail;
+}
+
 std::shared_ptr<UIImage> UIImage::imageWithData(std::string_view bytes, double scale)
 {
-    return imageFromBytes(bytes, scale, std::nullopt);
+    std::string refusal;
+    return imageFromBytes(bytes, scale, std::nullopt, refusal);
 }
 
 std::shared_ptr<UIImage> UIImage::imageWithColor(UIColor color, CGSize size, double scale)
@@ -421,6 +587,9 @@ _cairo_surface* UIImage::cairoSurface() const
 {
     if (m_surface)
         return m_surface.get();
+    // A JPEG larger than that is only ever decoded smaller.
+    if (std::int64_t(pixelWidth()) * pixelHeight() > maximumPixelCount)
+        return nullptr;
     // Kept apart from the last size drawn: the caller holds the raw surface.
     if (!m_full)
         m_full = decodedAt(pixelWidth(), pixelHeight());
@@ -431,7 +600,14 @@ std::shared_ptr<_cairo_surface> UIImage::cairoSurfaceForPixelSize(int width, int
 {
     if (m_surface)
         return m_surface;
-    return decodedAt(std::clamp(width, 1, pixelWidth()), std::clamp(height, 1, pixelHeight()));
+    width = std::clamp(width, 1, pixelWidth());
+    height = std::clamp(height, 1, pixelHeight());
+    // Drawn larger than a picture may be decoded: the drawing stretches what fits.
+    if (double over = static_cast<double>(width) * height / maximumPixelCount; over > 1) {
+        width = std::max(1, static_cast<int>(width / std::sqrt(over)));
+        height = std::max(1, static_cast<int>(height / std::sqrt(over)));
+    }
+    return decodedAt(width, height);
 }
 
 std::shared_ptr<_cairo_surface> UIImage::decodedAt(int width, int height) const
@@ -449,7 +625,7 @@ std::shared_ptr<_cairo_surface> UIImage::decodedAt(int width, int height) const
         surface = cached->m_surface;
     if (!surface) {
         // The decoder sees the picture before its camera orientation turns it.
-        surface = m_encoded->quarterTurned ? decode(m_encoded->bytes, height, width) : decode(m_encoded->bytes, width, height);
+        surface = decodeEncoded(*m_encoded, width, height);
         if (!surface) {
             // Damaged past its header: drawn as nothing, and not decoded again at every frame.
             m_undecodable = true;
@@ -462,6 +638,29 @@ std::shared_ptr<_cairo_surface> UIImage::decodedAt(int width, int height) const
     m_lastDecoded = surface;
     m_lastDecodedSize = { width, height };
     return surface;
+}
+
+std::shared_ptr<UIImage> UIImage::imageScaledToPixelSize(int width, int height) const
+{
+    if (width <= 0 || height <= 0 || static_cast<std::int64_t>(width) * height > maximumPixelCount)
+        return nullptr;
+    auto pixels = cairoSurfaceForPixelSize(width, height);
+    if (!pixels)
+        return nullptr;
+    if (cairo_image_surface_get_width(pixels.get()) == width && cairo_image_surface_get_height(pixels.get()) == height)
+        return std::make_shared<UIImage>(std::move(pixels), m_scale);
+    // A picture already decoded (or smaller than asked) is scaled here.
+    cairo_surface_t* target = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height);
+    cairo_t* cr = cairo_create(target);
+    cairo_scale(cr, static_cast<double>(width) / cairo_image_surface_get_width(pixels.get()),
+        static_cast<double>(height) / cairo_image_surface_get_height(pixels.get()));
+    cairo_set_source_surface(cr, pixels.get(), 0, 0);
+    cairo_pattern_set_extend(cairo_get_source(cr), CAIRO_EXTEND_PAD);
+    cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_GOOD);
+    cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
+    cairo_paint(cr);
+    cairo_destroy(cr);
+    return imageWithCairoSurface(target, m_scale);
 }
 
 UIColor UIImage::pixelColorAt(int x, int y) const
@@ -480,6 +679,19 @@ UIColor UIImage::pixelColorAt(int x, int y) const
 }
 
 std::string UIImage::pngRepresentation() const { return UIImagePNGRepresentation(this); }
+
+std::pair<int, int> UIImagePixelSizeCovering(int width, int height, int boxWidth, int boxHeight)
+{
+    if (width <= 0 || height <= 0 || boxWidth <= 0 || boxHeight <= 0)
+        return { width, height };
+    double factor = std::max(static_cast<double>(boxWidth) / width, static_cast<double>(boxHeight) / height);
+    if (factor >= 1)
+        return { width, height };
+    // The side that decides meets the box exactly; the other is rounded up, so never short.
+    int coveringWidth = std::max(boxWidth, static_cast<int>(std::ceil(width * factor - 1e-6)));
+    int coveringHeight = std::max(boxHeight, static_cast<int>(std::ceil(height * factor - 1e-6)));
+    return { std::min(coveringWidth, width), std::min(coveringHeight, height) };
+}
 
 std::string UIImageJPEGRepresentation(const UIImage* image, double compressionQuality)
 {

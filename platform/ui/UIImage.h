@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/foundation/ReadLimits.h"
 #include "platform/runtime/Runtime.h"
 #include "platform/ui/Geometry.h"
 #include "platform/ui/UIColor.h"
@@ -13,19 +14,19 @@
 
 struct _cairo_surface;
 
-// A picture, immutable once made. Any format the system's image loader reads (PNG, JPEG, GIF,
-// BMP, ...) decodes. A picture made from encoded bytes reads only their header at first: its
-// pixels are decoded when it is drawn, straight at the pixel size it is drawn at (a JPEG scales
-// in the decoder itself), and pictures of files are shared through the PictureCache.
+// A picture, immutable once made: PNG, JPEG, GIF, BMP, TIFF or HEIC. A picture made from
+// encoded bytes reads only their header at first: its pixels are decoded when it is drawn,
+// straight at the pixel size it is drawn at (a JPEG scales in the decoder itself), and pictures
+// of files are shared through the PictureCache.
 class UIImage : public NSObject {
 public:
-    // The largest picture decoded. A header that claims more is refused before any pixel memory
-    // is taken, as a file that is not a picture: the largest one that passes is at most 48 MiB
-    // of pixels (four bytes each) in the decoder, within 64 MiB for a decode at a screen's size
-    // in any format (the decode at its own size, for pixel reads and encoding, holds a second
-    // copy while it converts). 12.6 million pixels hold a 12-megapixel phone photo (4032 x 3024).
-    static constexpr int maximumSide = 8192;
-    static constexpr std::int64_t maximumPixelCount = 4096 * 3072;
+    // The largest picture read (ReadLimits has the reasons). A header that claims more is
+    // refused before any pixel memory is taken, as a file that is not a picture; so is a JPEG of
+    // too many scans. A JPEG may have any number of pixels within the side: it is decoded at
+    // the size shown, never more than maximumPixelCount at once (its own size when that is
+    // within it, for pixel reads and encoding).
+    static constexpr int maximumSide = ReadLimits::pictureSide;
+    static constexpr std::int64_t maximumPixelCount = ReadLimits::picturePixelsDecodedWhole;
     // Pictures this small (icons, dots) are decoded whole at once: they are drawn at about their
     // own size, and a damaged one is refused at once.
     static constexpr std::int64_t smallPixelCount = 256 * 256;
@@ -33,6 +34,10 @@ public:
     // nullptr when the file is missing, unreadable, not a picture or over the size limit. The
     // path is a device path.
     static std::shared_ptr<UIImage> imageWithContentsOfFile(std::string_view devicePath);
+    // The picture of a file decoded at the least size, aspect kept, that covers width x height
+    // pixels (never above its own), as a photo library's thumbnails are: kept in the
+    // PictureCache by the file's identity, without the file's bytes. nullptr as above.
+    static std::shared_ptr<UIImage> thumbnailWithContentsOfFile(std::string_view devicePath, int width, int height);
     // nullptr when the bytes are not a picture or one over the size limit.
     static std::shared_ptr<UIImage> imageWithData(std::string_view bytes, double scale = 1);
     // A picture of one colour, for placeholders and tests.
@@ -61,6 +66,9 @@ public:
     // For the drawing layer only: the pixels for drawing into width x height device pixels,
     // decoded at that size, never above the picture's own; nullptr when they cannot be decoded.
     std::shared_ptr<_cairo_surface> cairoSurfaceForPixelSize(int width, int height) const;
+    // The picture at width x height pixels (same scale), decoded at that size: a large JPEG is
+    // never decoded whole. nullptr when it cannot be decoded.
+    std::shared_ptr<UIImage> imageScaledToPixelSize(int width, int height) const;
     // Takes ownership of a cairo image surface; nullptr when the surface is unusable.
     static std::shared_ptr<UIImage> imageWithCairoSurface(_cairo_surface*, double scale = 1);
 
@@ -81,6 +89,10 @@ private:
     mutable std::shared_ptr<_cairo_surface> m_full;
     mutable bool m_undecodable { false };
 };
+
+// The least pixel size, aspect kept, at which a picture of width x height still covers a box of
+// boxWidth x boxHeight pixels; its own size when it is no larger than that.
+std::pair<int, int> UIImagePixelSizeCovering(int width, int height, int boxWidth, int boxHeight);
 
 // JPEG bytes at a quality from 0 to 1 (clamped), or empty when the image cannot be encoded.
 std::string UIImageJPEGRepresentation(const UIImage*, double compressionQuality);

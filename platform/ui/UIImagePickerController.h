@@ -12,6 +12,7 @@
 #include <vector>
 
 class UIImagePickerController;
+class UIImagePickerGridView;
 
 enum class UIImagePickerControllerSourceType {
     PhotoLibrary,
@@ -33,8 +34,10 @@ public:
     virtual void imagePickerControllerDidCancel(UIImagePickerController*) { }
 };
 
-// The system's photo picker: a navigation screen "Photos" with a Cancel button and a grid of the
-// photo library's pictures; a tap on one picks it.
+// The system's photo picker: a navigation screen "Photos" with a Cancel button and a scrolling
+// grid of the photo library's pictures; a tap on one picks it. Only the cells in view are made,
+// each decoding its picture at the cell's pixel size, kept by file identity in the
+// PictureCache.
 class UIImagePickerController : public UINavigationController {
 public:
     UIImagePickerController();
@@ -57,13 +60,19 @@ public:
     // The user's actions: pick the picture at that place of the grid, pick a given picture
     // (as if it were in the library), or cancel. Picking an index outside the grid does nothing.
     bool pickPhotoAtIndex(size_t);
+    // Scrolls the grid to that many points from its top (clamped), as a drag does.
+    void scrollGridTo(double offset);
+    // The library indexes of the pictures whose cells the grid has now: the ones in view.
+    std::vector<size_t> photoIndexesInView() const;
     void pickImage(std::shared_ptr<UIImage>);
     void cancel();
 
     void loadView() override;
 
 private:
+    friend class UIImagePickerGridController;
     UIDelegateReference<UIImagePickerControllerDelegate> m_delegate;
+    std::weak_ptr<UIImagePickerGridView> m_grid;
     std::vector<std::string> m_photoPaths;
     bool m_photosRead { false };
     UIImagePickerControllerSourceType m_sourceType { UIImagePickerControllerSourceType::PhotoLibrary };

@@ -11,7 +11,11 @@ public:
     static UIScreen& mainScreen();
     CGRect bounds() const { return m_bounds; }
     void setSize(CGSize size) { m_bounds = { { 0, 0 }, size }; }
+    // Pixels per point, as the screen shows them (snapshots are drawn at this scale too).
+    double scale() const { return m_scale; }
+    void setScale(double scale) { m_scale = scale > 0 ? scale : 1; }
 
 private:
     CGRect m_bounds { { 0, 0 }, defaultSize };
+    double m_scale { 2 };
 };

@@ -73,7 +73,7 @@ case "$step" in
     check_common_fields "$simulator_deb"
     [ "$(field "$simulator_deb" Package)" = quillmoor ] || fail "the simulator package is named $(field "$simulator_deb" Package)"
     depends=$(field "$simulator_deb" Depends)
-    for wanted in libc6 'libstdc\+\+6' libcairo2 libpango-1.0-0 libpangocairo-1.0-0 libgdk-pixbuf-2.0-0 libgtk-4-1 'libplist[-0-9.]*' libpugixml1v5 fonts-liberation2 fonts-wqy-microhei; do
+    for wanted in libc6 'libstdc\+\+6' libcairo2 libpango-1.0-0 libpangocairo-1.0-0 libgdk-pixbuf-2.0-0 libgtk-4-1 'libplist[-0-9.]*' libpugixml1v5 fonts-liberation2 fonts-wqy-microhei heif-gdk-pixbuf 'libjpeg62-turbo'; do
       grep -qE "(^|, )$wanted( |,|$)" <<<"$depends" || fail "the simulator package does not depend on $wanted: $depends"
     done
     simulator_files=$(files "$simulator_deb")

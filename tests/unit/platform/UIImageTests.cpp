@@ -1,6 +1,8 @@
 #include "platform/foundation/FileSystem.h"
 #include "platform/ui/UIImage.h"
 #include "platform/ui/UIImageView.h"
+#include "platform/foundation/ReadLimits.h"
+#include "tests/unit/JPEGFixtures.h"
 #include "tests/unit/TemporaryFolder.h"
 
 #include <cairo.h>
@@ -254,6 +256,29 @@ TEST_F(ImageFiles, APictureShownCostsAtMost64MiB)
         bool refused = !UIImage::imageWithData(hostile) && !UIImage::imageWithData(gifWithFrameOf(20000, 11000));
         long cost = peakKiB() - before;
         _exit(shown && refused && before > 0 && cost <= 64 * 1024 ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+}
+
+// A bounded stress test, in a child process so that the peak is this work's alone: a photo of
+// 8192 x 8192 pixels shown on a 3x screen and stored at its size.
+TEST_F(ImageFiles, APhotoOfTheLargestSideCostsAtMost64MiB)
+{
+    std::string largest = JPEGFixtures::makeJPEG(8192, 8192, [](int x, int y) { return static_cast<unsigned>((x >> 5) << 16 | (y >> 5) << 8 | ((x + y) & 0xFF)); }, { .quality = 60 });
+    ASSERT_LE(largest.size(), ReadLimits::pictureFileBytes);
+    pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        long before = peakKiB();
+        bool shown = false, stored = false;
+        if (auto image = UIImage::imageWithData(largest))
+            shown = image->cairoSurfaceForPixelSize(1125, 2436) != nullptr;
+        if (auto image = UIImage::imageWithData(largest))
+            stored = image->imageScaledToPixelSize(2436, 2436) != nullptr;
+        long cost = peakKiB() - before;
+        _exit(shown && stored && before > 0 && cost <= 64 * 1024 ? 0 : 1);
     }
     int status = 0;
     ASSERT_EQ(waitpid(child, &status, 0), child);

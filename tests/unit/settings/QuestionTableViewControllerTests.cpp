@@ -67,6 +67,31 @@ TEST(BackgroundPick, APickWithoutAnEncodablePictureKeepsTheOldBackground)
     EXPECT_EQ(written->size(), (CGSize { 4, 4 }));
 }
 
+// A picked photo is stored at the least size that covers the screen in pixels, aspect kept and
+// never cropped; a picture no larger than the screen keeps its own size.
+TEST(BackgroundPixelSize, CoversTheScreenAtItsPixelScale)
+{
+    const struct {
+        const char* name;
+        int width, height;
+        CGSize screen;
+        double scale;
+        std::pair<int, int> stored;
+    } cases[] = {
+        { "a 12-megapixel landscape photo on a 2x screen", 4032, 3024, { 375, 667 }, 2, { 1779, 1334 } },
+        { "a 48-megapixel landscape photo", 8064, 6048, { 375, 667 }, 2, { 1779, 1334 } },
+        { "a 48-megapixel photo held upright", 6048, 8064, { 375, 667 }, 2, { 1001, 1334 } },
+        { "a 24-megapixel photo on a 3x screen", 6000, 4000, { 375, 812 }, 3, { 3654, 2436 } },
+        { "a panorama: the height decides", 8000, 1500, { 375, 667 }, 2, { 7115, 1334 } },
+        { "a tall strip: the width decides", 1000, 8000, { 375, 667 }, 2, { 750, 6000 } },
+        { "exactly the screen is kept", 750, 1334, { 375, 667 }, 2, { 750, 1334 } },
+        { "smaller than the screen is kept", 640, 480, { 375, 667 }, 2, { 640, 480 } },
+        { "larger one way only is kept", 2000, 1000, { 375, 667 }, 2, { 2000, 1000 } },
+    };
+    for (auto& c : cases)
+        EXPECT_EQ(QuestionTableViewController::backgroundPixelSize(c.width, c.height, c.screen, c.scale), c.stored) << c.name;
+}
+
 // The memory-unlock field keeps its 100-point inset unless the row's title reaches past it.
 TEST(MemoryUnlockField, StartsAfterATitleLongerThanItsInset)
 {
