@@ -168,6 +168,32 @@ at, so the rows with a first frame carry the decoding.
 
 )";
 
+// Measured by hand with a real window and real pointer events, which a benchmark run cannot
+// start; kept on the page as it was measured.
+constexpr const char* speedPageTail = R"(
+## Felt speed of the device window
+
+Measured by hand, not by `./run bench`: `bench/window/window-latency.sh build/bin 300 gl cairo`
+starts the window on a virtual display (Xvfb, 1x) with the pattern lock over Notes, puts a
+finger down on the first dot with real X pointer events (XTEST) and circles it in 14-pixel
+moves, 8 ms apart; each sample is the time from a move to the first change, read back from
+the X server, of the pixel just behind the finger, where the line must now be. It then reads
+the window process's resident memory. The goal: a median within half a 60 Hz frame (8.3 ms), a
+99th percentile within one (16.7 ms), at most 100 MB resident.
+
+| renderer | median | 99th percentile | resident |
+|---|---|---|---|
+| cairo (what quillmoor play sets unless GSK_RENDERER is given) | 1.58 to 1.68 ms | 13.6 to 15.6 ms | 99.7 MB |
+| gl (GTK's own default here) | 7.17 ms | 81.3 ms | 179.8 MB |
+
+Taken with 300 samples (gl: 200), two runs for cairo, on the shared 2-core machine under a load
+average of 10 to 12: the wait for a free core is part of these figures. Two things make the cairo
+figures: the toolkit holds pointer moves back until its next frame, so while a finger is down
+the window takes its moves from the X events as they arrive; and the frame each move makes is
+copied straight onto the window, ahead of the toolkit's own painting of the same pixels. Before
+those two, with cairo, the median was 7 to 8 ms and the 99th percentile 22 to 24 ms.
+)";
+
 // Writes the page only whole: a run that left rows out (a filter) keeps the last full page.
 void writeSpeedPage(const std::string& path, const std::string& table)
 {
@@ -176,7 +202,7 @@ void writeSpeedPage(const std::string& path, const std::string& table)
         return;
     }
     std::ofstream page(path, std::ios::trunc);
-    page << speedPageHead << table;
+    page << speedPageHead << table << speedPageTail;
     if (!page)
         std::fprintf(stderr, "Cannot write %s.\n", path.c_str());
 }

@@ -28,7 +28,7 @@ constexpr Group groups[] {
     { "The home screen (springboard ...)",
         "  springboard open BUNDLEID | home | lock | unlock   apps and the device\n"
         "  springboard tap \"TEXT\"|X,Y | drag X,Y ... | draw D ... | pick N ...   a finger\n"
-        "  springboard biometry none|touchid|faceid | biometry next pass|fail|cancel\n"
+        "  springboard biometry none|touchid|faceid | biometry next pass|fail|cancel | biometry prompt\n"
         "  springboard call SELECTOR BUNDLEID   an operation added to the front app's scene controller\n"
         "  springboard random N ...           the picture lock's shuffle draws\n"
         "  springboard expect lock|locks|covers|prompt|text|no-text|frame ...   (lock also: cover)\n"

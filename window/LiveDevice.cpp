@@ -4,6 +4,7 @@
 #include "platform/apps/SystemApplications.h"
 #include "platform/foundation/PropertyList.h"
 #include "platform/render/SharedFrame.h"
+#include "sim/AppRegistry.h"
 #include "sim/DeviceInstall.h"
 #include "window/DeviceTexts.h"
 
@@ -171,6 +172,13 @@ bool LiveDevice::startHost(const std::string& process, std::string& why)
         send(process, "clock advance " + ControlLine::format(m_clockOffset), false);
     if (process == "springboard" && !m_biometry.empty())
         send(process, "biometry " + m_biometry, false);
+    // The person answers the system's prompts here, in the window; one that was up is gone
+    // with the process that asked.
+    if (process == "springboard") {
+        send(process, "biometry prompt", false);
+        dropPrompt();
+        m_frontApp.clear();
+    }
     return true;
 }
 
@@ -222,6 +230,60 @@ void LiveDevice::onHostOutput(const std::string& process, const std::string& lin
     // The home screen asks for the Settings app; the window is the system that starts it.
     if (process == "springboard" && words[0] == "launch" && words.size() == 2 && words[1] == settingsIdentifier)
         openSettings();
+    if (process == "springboard" && words[0] == "front" && words.size() == 2)
+        m_frontApp = words[1] == "none" ? std::string() : words[1];
+    if (process == "springboard" && words[0] == "prompt" && words.size() == 3) {
+        m_prompt = Prompt { words[1], words[2] };
+        stateChange();
+    }
+}
+
+void LiveDevice::stateChange()
+{
+    if (stateChanged)
+        stateChanged();
+}
+
+void LiveDevice::dropPrompt()
+{
+    if (m_promptPlace && m_record)
+        m_record->fill(*m_promptPlace, "");
+    m_promptPlace.reset();
+    m_prompt.reset();
+}
+
+void LiveDevice::afterAction()
+{
+    if (m_prompt && m_nextAttempt != "ask") {
+        auto outcome = m_nextAttempt;
+        m_nextAttempt = "ask";
+        answerPrompt(outcome);
+        return;
+    }
+    if (m_frontApp.empty()) {
+        m_frontLock = "none";
+        stateChange();
+        return;
+    }
+    send("springboard", "expect lock none", false, [this](bool ok, const std::string& seen) {
+        m_frontLock = !ok && seen.rfind("lock ", 0) == 0 ? seen.substr(5) : "none";
+        stateChange();
+    });
+}
+
+void LiveDevice::answerPrompt(const std::string& outcome)
+{
+    if (!m_prompt)
+        return;
+    m_prompt.reset();
+    if (m_promptPlace && m_record)
+        m_record->fill(*m_promptPlace, "springboard biometry next " + outcome);
+    m_promptPlace.reset();
+    send("springboard", "biometry next " + outcome, false, [this](bool, const std::string&) {
+        recordState();
+        afterAction();
+    });
+    stateChange();
 }
 
 void LiveDevice::openSettings()
@@ -282,21 +344,35 @@ void LiveDevice::bringToFront(const std::string& process)
 void LiveDevice::touch(Phase phase, double x, double y)
 {
     static const char* names[] = { "down", "move", "up", "cancel" };
-    if (m_locked)
+    // The system's prompt takes the touches while it is up.
+    if (m_locked || m_prompt)
         return;
     // A finger held still (a long press) needs its time in a replay as much as a pause does.
     markAction();
     bool lifted = phase == Phase::Up || phase == Phase::Cancel;
+    // A touch on the home screen may bring up the system prompt: the place for its outcome
+    // comes before the touch.
+    if (phase == Phase::Down && m_front == "springboard" && m_record && !m_promptPlace)
+        m_promptPlace = m_record->reserve();
     // What the screen shows is asked once the host has answered (and asked for the Settings
-    // app, if it did).
+    // app, if it did); under a prompt, once the prompt is answered.
     send(m_front, std::string("touch ") + names[static_cast<int>(phase)] + " " + point(x, y), true, [this, lifted](bool, const std::string&) {
-        if (lifted)
+        if (!lifted)
+            return;
+        if (!m_prompt) {
+            if (m_promptPlace && m_record)
+                m_record->fill(*m_promptPlace, "");
+            m_promptPlace.reset();
             recordState();
+        }
+        afterAction();
     });
 }
 
 void LiveDevice::typeText(const std::string& text)
 {
+    if (m_prompt)
+        return;
     markAction();
     send(m_front, ControlLine::join(std::vector<std::string> { "key", "text", text }));
 }
@@ -305,17 +381,24 @@ void LiveDevice::backspace() { send(m_front, "key backspace"); }
 
 void LiveDevice::pressReturn()
 {
-    send(m_front, "key return", true, [this](bool, const std::string&) { recordState(); });
+    send(m_front, "key return", true, [this](bool, const std::string&) {
+        recordState();
+        afterAction();
+    });
 }
 
 void LiveDevice::home()
 {
     markAction();
+    // Home takes the system's prompt away first, as on a device.
+    if (m_prompt)
+        answerPrompt("cancel");
     if (m_front != "springboard") {
         bringToFront("springboard");
+        stateChange();
         return;
     }
-    send("springboard", "home");
+    send("springboard", "home", true, [this](bool, const std::string&) { afterAction(); });
 }
 
 void LiveDevice::lockDevice()
@@ -325,6 +408,7 @@ void LiveDevice::lockDevice()
     send("springboard", "lock");
     m_locked = true;
     changed();
+    stateChange();
 }
 
 void LiveDevice::unlockDevice()
@@ -333,15 +417,21 @@ void LiveDevice::unlockDevice()
     send("springboard", "unlock");
     m_locked = false;
     changed();
+    stateChange();
 }
 
 void LiveDevice::setBiometry(const std::string& kind)
 {
     m_biometry = kind;
     send("springboard", "biometry " + kind);
+    stateChange();
 }
 
-void LiveDevice::setNextAttempt(const std::string& outcome) { send("springboard", "biometry next " + outcome); }
+void LiveDevice::setNextAttempt(const std::string& outcome)
+{
+    m_nextAttempt = outcome.empty() ? "ask" : outcome;
+    stateChange();
+}
 
 void LiveDevice::advanceClock(double seconds)
 {
@@ -350,6 +440,35 @@ void LiveDevice::advanceClock(double seconds)
     for (auto& [name, host] : m_hosts)
         send(name, "clock advance " + ControlLine::format(seconds), false);
     record("clock advance " + ControlLine::format(seconds));
+    afterAction();
+}
+
+void LiveDevice::saveScreen(const fs::path& path, HostLink::Answer answer)
+{
+    if (!send(m_front, ControlLine::join(std::vector<std::string> { "snapshot", fs::absolute(path).string() }), false, answer))
+        answer(false, "the app in front is not running");
+}
+
+std::string LiveDevice::frontTitle() const
+{
+    if (m_locked)
+        return "Locked";
+    if (m_front == "settings")
+        return "Settings";
+    if (m_frontApp.empty())
+        return "Home Screen";
+    std::string name = m_frontApp;
+    for (auto& record : AppRegistry::read())
+        if (record.applicationIdentifier == m_frontApp && !record.localizedName.empty())
+            name = record.localizedName;
+    // The biometric lock shows Face ID unless the device has Touch ID.
+    static const std::map<std::string, std::string, std::less<>> covers {
+        { "pattern", "pattern lock" }, { "picture", "picture lock" }, { "cover", "lock cover" }
+    };
+    if (m_frontLock == "biometric")
+        return name + " \u2014 " + (m_biometry == "touchid" ? "Touch ID lock" : "Face ID lock");
+    auto cover = covers.find(m_frontLock);
+    return cover == covers.end() ? name : name + " \u2014 " + cover->second;
 }
 
 bool LiveDevice::usePictureFolder(const fs::path& folder, std::string& why)

@@ -45,6 +45,13 @@ public:
         Cancel
     };
 
+    // The system's authentication prompt, up over the phone until it is answered.
+    struct Prompt {
+        // touchid, faceid or passcode.
+        std::string kind;
+        std::string reason;
+    };
+
     struct Frame {
         const unsigned char* pixels { nullptr };
         int width { 0 };
@@ -71,10 +78,19 @@ public:
     void lockDevice();
     void unlockDevice();
     bool isLocked() const { return m_locked; }
-    // none, touchid or faceid / pass, fail or cancel.
+    // none, touchid or faceid.
     void setBiometry(const std::string& kind);
+    std::string biometry() const { return m_biometry.empty() ? "none" : m_biometry; }
+    // pass, fail or cancel answers the next prompt at once; ask (or empty) shows it.
     void setNextAttempt(const std::string& outcome);
+    const std::string& nextAttempt() const { return m_nextAttempt; }
+    const std::optional<Prompt>& prompt() const { return m_prompt; }
+    // pass, fail or cancel, as the person chose on the prompt.
+    void answerPrompt(const std::string& outcome);
     void advanceClock(double seconds);
+    // Writes the screen in front as a PNG at the device's pixel size (twice its points); the
+    // answer says whether it was written.
+    void saveScreen(const std::filesystem::path&, HostLink::Answer);
     // Replaces the photo library with the pictures of the folder.
     bool usePictureFolder(const std::filesystem::path&, std::string& why);
     // Asks the hosts for a frame if a screen changed on its own (a timer, a reply), checks that
@@ -86,6 +102,8 @@ public:
 
     Frame frontFrame() const;
     std::string frontName() const { return m_front; }
+    // What the person looks at, for the window's title: "Notes — pattern lock", "Settings".
+    std::string frontTitle() const;
     const Options& options() const { return m_options; }
     // What covers the phone while a host is started again, in the device's language; empty
     // when nothing does.
@@ -100,6 +118,8 @@ public:
 
     // Called when the frame in front, or what covers it, changed.
     std::function<void()> frameChanged;
+    // Called when the prompt, the front app or its lock, or a menu choice changed.
+    std::function<void()> stateChanged;
 
 private:
     struct FrameMemory {
@@ -135,6 +155,12 @@ private:
     void bringToFront(const std::string& process);
     void openSettings();
     void changed();
+    void stateChange();
+    // After an action: which lock covers the front app, asked of the home screen; answers a
+    // prompt that came up if the person chose its outcome beforehand.
+    void afterAction();
+    // A prompt gone without an answer (its process ended): nothing of it is recorded.
+    void dropPrompt();
     void record(const std::string& line);
     void markAction();
     void recordStores();
@@ -156,4 +182,12 @@ private:
     std::chrono::steady_clock::time_point m_lastPoll;
     bool m_settingsOpened { false };
     bool m_locked { false };
+    std::string m_nextAttempt { "ask" };
+    std::optional<Prompt> m_prompt;
+    // Where the outcome of a prompt goes in the recording: before the touch that brought it up,
+    // since a replay has no person to ask.
+    std::optional<std::size_t> m_promptPlace;
+    // The home screen's front app (empty: none) and the lock over it (none, pattern...).
+    std::string m_frontApp;
+    std::string m_frontLock { "none" };
 };

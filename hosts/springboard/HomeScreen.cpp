@@ -52,6 +52,8 @@ HostReply HomeScreen::open(const Words& words)
     m_home->setHidden(true);
     window->addSubview(m_front->view());
     msgSend<void(bool)>(m_front.get(), "viewDidAppear:", true);
+    // For a window that names the app in front.
+    announce("front " + bundle);
     return HostReply::ok();
 }
 
@@ -63,6 +65,7 @@ HostReply HomeScreen::home(const Words&)
     // Apps may have been installed or removed while one was open.
     m_home->reloadIcons();
     m_home->setHidden(false);
+    announce("front none");
     return HostReply::ok();
 }
 
@@ -185,12 +188,25 @@ HostReply HomeScreen::biometry(const Words& words)
             LAContext::setBiometry(kind->second);
             return HostReply::ok();
         }
+    // A person answers the prompt (the device window): each prompt is announced as
+    // `prompt touchid|faceid|passcode "REASON" [answered]`, and one that no queued outcome
+    // answered waits for the next `biometry next`.
+    if (words.size() == 2 && words[1] == "prompt") {
+        LAContext::setPromptPresenter([](const LAPrompt& prompt) {
+            static const char* shown[] = { "passcode", "touchid", "faceid" };
+            std::vector<std::string> line { "prompt", shown[static_cast<int>(prompt.biometry) % 3], prompt.localizedReason };
+            if (!prompt.waiting)
+                line.push_back("answered");
+            announce(ControlLine::join(line));
+        });
+        return HostReply::ok();
+    }
     if (words.size() == 3 && words[1] == "next")
         if (auto outcome = outcomes.find(words[2]); outcome != outcomes.end()) {
             LAContext::queueOutcome(outcome->second);
             return HostReply::ok();
         }
-    return HostReply::fail("usage: biometry none|touchid|faceid / biometry next pass|fail|cancel");
+    return HostReply::fail("usage: biometry none|touchid|faceid / biometry next pass|fail|cancel / biometry prompt");
 }
 
 HostReply HomeScreen::random(const Words& words)

@@ -39,6 +39,15 @@ enum class LAOutcome {
     Cancel
 };
 
+// A system prompt as it comes up: what it asks with and the reason the caller gave.
+struct LAPrompt {
+    LABiometryType biometry { LABiometryType::None };
+    LAPolicy policy { LAPolicy::DeviceOwnerAuthentication };
+    std::string localizedReason;
+    // False when a scripted outcome answered it at once; true when it stays up for a person.
+    bool waiting { false };
+};
+
 // LocalAuthentication's context. What the hardware reports and how each prompt ends is
 // scripted by the host (setBiometry, queueOutcome); every prompt is counted.
 class LAContext : public NSObject {
@@ -58,8 +67,15 @@ public:
     // The host's script.
     static void setBiometry(LABiometryType);
     static LABiometryType scriptedBiometry();
-    // The outcome of the next prompt; prompts without one fail.
+    // The outcome of the next prompt; prompts without one fail. A prompt that is waiting for a
+    // person takes it at once.
     static void queueOutcome(LAOutcome);
+    // Someone who shows prompts to a person (a device window): told of every prompt as it comes
+    // up; a prompt without a scripted outcome then waits for the next queued one instead of
+    // failing. A prompt that comes up while one waits replaces it, which ends cancelled by the
+    // system. Called on the thread that asked for the evaluation.
+    static void setPromptPresenter(std::function<void(const LAPrompt&)>);
+    static bool isPromptWaiting();
     // How many times the system prompt has come up, and with which reason last.
     static int promptCount();
     static std::string lastLocalizedReason();

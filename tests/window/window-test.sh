@@ -27,6 +27,14 @@ drag() {
   xdotool mouseup 1
   sleep 0.5
 }
+# Window pixels relative to the Device button's centre (the header is the toolkit's to lay out).
+menu() { xdotool mousemove --window "$window" $(awk -v x="$1" -v y="$2" -v mx="$mx" -v my="$my" 'BEGIN { printf "%.0f %.0f", mx + x, my + y }') click 1; sleep 0.5; }
+# The simulator's Matching button under the system prompt, once the window has shown it.
+matching() {
+  for _ in $(seq 30); do grep -q "^prompt matching at" "$work/play.out" && break; sleep 0.1; done
+  xdotool mousemove --window "$window" $(grep "^prompt matching at" "$work/play.out" | head -1 | sed 's/prompt matching at \([0-9]*\),\([0-9]*\)/\1 \2/') click 1
+  sleep 0.5
+}
 typed() { xdotool type --window "$window" --delay 40 "$1"; sleep 0.3; }
 key() { xdotool key --window "$window" "$1"; sleep 0.4; }
 
@@ -64,6 +72,72 @@ settings_picker_check() {
   grep -q 'settings expect screen "enabel App lock"' "$work/session.qms" || { echo "FAIL: the app picker never showed"; cat "$work/session.qms"; return 1; }
   [ "$(grep 'expect lock' "$work/session.qms" | tail -1)" = "springboard expect lock pattern" ] \
     || { echo "FAIL: Bank opened without its lock"; cat "$work/session.qms"; return 1; }
+}
+
+# The keyboard after the header's menu: a Touch ID choice in the Biometry submenu, then the
+# settings password typed; in the app picker a search for "not" run with Return, so that the
+# first row's switch is Notes' (without the search it would be Bank's).
+keys_after_menu_steps() {
+  click 318 617
+  click 187 221
+  menu 0 0
+  menu -56 110
+  menu 172 146
+  typed 1234
+  click 255 382
+  click 192 85
+  typed not
+  key Return
+  click 333 205
+}
+
+keys_after_menu_check() {
+  grep -q "^settings key return" "$work/session.qms" || { echo "FAIL: Return never reached the Settings app"; cat "$work/session.qms"; return 1; }
+  grep -q 'settings expect screen "enabel App lock"' "$work/session.qms" \
+    || { echo "FAIL: the settings password typed after the menu did not open the app picker"; cat "$work/session.qms"; return 1; }
+  local store="$device/var/mobile/Library/Preferences/com.apple.quillmoor.plist"
+  grep -q '<key>com.example.notes</key>' "$store" && ! grep -q '<key>com.example.bank</key>' "$store" \
+    || { echo "FAIL: the search did not leave Notes as the only row"; return 1; }
+}
+
+# Touch ID chosen in the Device menu; Notes behind the biometric lock; its icon tapped brings up
+# the system prompt, whose Matching opens Notes.
+biometric_prompt_steps() {
+  menu 0 0
+  menu -56 110
+  menu 172 146
+  click 57 617
+  click 187 333
+  matching
+}
+
+biometric_prompt_check() {
+  grep -q "^prompt matching at" "$work/play.out" || { echo "FAIL: the system prompt never showed"; return 1; }
+  [ "$(grep 'expect lock' "$work/session.qms" | tail -1)" = "springboard expect lock none" ] \
+    || { echo "FAIL: Notes is still locked after Matching"; cat "$work/session.qms"; return 1; }
+  grep -q "com.example.notes" "$device/var/mobile/Library/Preferences/com.apple.QuillmoorTime.plist" \
+    || { echo "FAIL: the unlock of Notes was not written"; return 1; }
+}
+
+# The settings password pasted from the clipboard with Ctrl+V opens the settings; Ctrl+S saves the
+# screen as a picture at the device's pixel size.
+paste_and_save_steps() {
+  printf '1234\nignored' | xclip -selection clipboard
+  click 318 617
+  click 187 221
+  key ctrl+v
+  click 255 382
+  key ctrl+s
+}
+
+paste_and_save_check() {
+  grep -q 'settings key text 1234' "$work/session.qms" || { echo "FAIL: the clipboard's first line was not typed"; cat "$work/session.qms"; return 1; }
+  grep -q 'settings expect screen "enabel App lock"' "$work/session.qms" \
+    || { echo "FAIL: the pasted password did not open the app picker"; cat "$work/session.qms"; return 1; }
+  local saved
+  saved=$(sed -n 's/^screen saved to //p' "$work/play.out")
+  [ -f "$saved" ] || { echo "FAIL: no saved screen reported"; cat "$work/play.out"; return 1; }
+  [ "$(identify -format '%wx%h' "$saved")" = 750x1334 ] || { echo "FAIL: the saved screen is $(identify -format '%wx%h' "$saved")"; return 1; }
 }
 
 # The phone's screen in the window as a picture; "mean stddev" of a part (x y w h, in points).
@@ -185,14 +259,16 @@ fresh_test() {
 case "$test" in
   fresh_foreign) for tool in xvfb-run; do command -v "$tool" >/dev/null || exit $skip; done; fresh_test; exit $? ;;
   notes_pattern) setup=notes_pattern_setup ;;
-  settings_picker) setup=settings_picker_setup ;;
+  settings_picker | keys_after_menu | paste_and_save) setup=settings_picker_setup ;;
+  biometric_prompt) setup=notes_biometric_setup ;;
   options_rows | host_kill | host_stop) setup=options_rows_setup ;;
   *) echo "unknown window test $test"; exit 2 ;;
 esac
 device="$work/device/$setup"
 
 if [ "${QUILLMOOR_WINDOW_INSIDE:-}" = 1 ]; then
-  export GSK_RENDERER=cairo GDK_BACKEND=x11 NO_AT_BRIDGE=1
+  export GSK_RENDERER=cairo GDK_BACKEND=x11 NO_AT_BRIDGE=1 HOME="$work/home"
+  mkdir -p "$HOME"
   "$bin/quillmoor-play" --root "$device" --device 375x667 --scale 1 --record "$work/session.qms" --verbose \
     >"$work/play.out" 2>"$work/play.err" &
   play=$!
@@ -205,7 +281,8 @@ if [ "${QUILLMOOR_WINDOW_INSIDE:-}" = 1 ]; then
     exit 1
   fi
   read -r ox oy <<<"$(echo "$place" | sed 's/screen at \([0-9.]*\),\([0-9.]*\).*/\1 \2/')"
-  window=$(xdotool search --sync --onlyvisible --name '^Quillmoor' | head -1)
+  read -r mx my <<<"$(grep "^device menu at" "$work/play.out" | head -1 | sed 's/device menu at \([0-9.]*\),\([0-9.]*\).*/\1 \2/')"
+  window=$(xdotool search --sync --onlyvisible --pid $play | head -1)
   sleep 0.3
   command -v import >/dev/null && import -window "$window" "$work/start.png" 2>/dev/null
   "${test}_steps"
@@ -216,7 +293,7 @@ if [ "${QUILLMOOR_WINDOW_INSIDE:-}" = 1 ]; then
   exit $status
 fi
 
-for tool in Xvfb xvfb-run xdotool; do
+for tool in Xvfb xvfb-run xdotool xclip identify; do
   command -v "$tool" >/dev/null || { echo "SKIP: $tool is not installed"; exit $skip; }
 done
 [ -x "$bin/quillmoor-play" ] || { echo "FAIL: $bin/quillmoor-play is not built"; exit 1; }

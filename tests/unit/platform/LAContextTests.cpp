@@ -5,6 +5,7 @@
 
 #include <optional>
 #include <thread>
+#include <vector>
 
 namespace {
 
@@ -112,4 +113,41 @@ TEST_F(Authentication, BiometryKindAsReported)
     EXPECT_EQ(LAContext::promptCount(), 0);
 }
 
+}
+
+// A prompt shown to a person: it waits, with the run loop idle, until an outcome comes; a second
+// prompt replaces the first, which the system cancels; a scripted outcome still answers at once.
+TEST_F(Authentication, PromptShownToAPersonWaitsForTheOutcome)
+{
+    std::vector<LAPrompt> shown;
+    LAContext::setPromptPresenter([&](const LAPrompt& prompt) { shown.push_back(prompt); });
+    LAContext::setBiometry(LABiometryType::TouchID);
+    std::vector<std::pair<int, long>> replies;
+    auto ask = [&](int which) {
+        LAContext().evaluatePolicy(owner, "Please verify and open the App", [&, which](bool success, std::shared_ptr<NSError> error) {
+            long code = success ? 0 : error->code();
+            RunLoop::main().dispatchAsync([&, which, code] { replies.emplace_back(which, code); });
+        });
+        RunLoop::main().runUntilIdle();
+    };
+    ask(1);
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_TRUE(shown[0].waiting);
+    EXPECT_EQ(shown[0].biometry, LABiometryType::TouchID);
+    EXPECT_EQ(shown[0].localizedReason, "Please verify and open the App");
+    EXPECT_TRUE(replies.empty());
+    EXPECT_TRUE(LAContext::isPromptWaiting());
+
+    ask(2);
+    EXPECT_EQ(replies, (std::vector<std::pair<int, long>> { { 1, long(LAError::SystemCancel) } }));
+    LAContext::queueOutcome(LAOutcome::Pass);
+    RunLoop::main().runUntilIdle();
+    EXPECT_EQ(replies.back(), std::make_pair(2, 0L));
+    EXPECT_FALSE(LAContext::isPromptWaiting());
+
+    LAContext::queueOutcome(LAOutcome::Fail);
+    ask(3);
+    EXPECT_FALSE(shown.back().waiting);
+    EXPECT_EQ(replies.back(), std::make_pair(3, long(LAError::AuthenticationFailed)));
+    EXPECT_EQ(LAContext::promptCount(), 3);
 }
