@@ -46,22 +46,56 @@ DEFAULT_FILES = [
 # whatever the code. Everything else that can reach the file judges it.
 ALWAYS_EXCLUDED = [r"fresh_seed$", r"^window\.", r"^stress\.torn_reads$", r"^stress\.killed_saves$"]
 
-# What cannot see a file of each deliverable: (tests to run, tests left out), as ctest's -R and -E.
-# The launch gate (gate/) is in Quillmoor.so and the unit, bypass and harness binaries, never in
-# the bundle's tests nor a Settings-only scenario; the bundle (settings/) is in QuillmoorBundle.so
-# and its own test binary only, so only those, the scenarios that open the Settings app and the
-# fuzz targets and model run of the Settings side judge it. shared/ is in both: everything judges.
-def judges(path, scenarios_without):
+# What can see a file of each deliverable. The launch gate (gate/) is in Quillmoor.so and the
+# unit and bypass test binaries, never in the bundle's tests nor a Settings-only scenario; the
+# bundle (settings/) is in QuillmoorBundle.so and its own test binary only, so only that, the
+# scenarios that open the Settings app and the fuzz targets and model run of the Settings side
+# judge it. shared/ is in both: everything judges.
+#
+# The GoogleTest binaries run first, each whole in one process (seconds, where ctest starts one
+# process per case); then ctest runs the rest: scenario files, driver files, model runs with
+# their kept seeds and fuzz corpora. A baseline judge of the unmutated tree must pass first.
+GTEST_BINARIES = {
+    "gate": [("quillmoor-unit-tests", "tests"), ("quillmoor-bypass-tests", "tests/stress")],
+    "settings": [("quillmoor-bundle-tests", "tests")],
+}
+GTEST_BINARIES["shared"] = GTEST_BINARIES["gate"] + GTEST_BINARIES["settings"]
+
+
+def judges(path, build, scenarios_without, timeout, jobs):
+    """The commands that judge a mutant of the file, in order, with their working folders."""
     area = path.split("/")[0]
-    include = ""
+    commands = [([str(build / "bin" / name)], build / folder) for name, folder in GTEST_BINARIES[area]]
+    include = r"^(scenario|driver|model|fuzz)\."
     exclude = list(ALWAYS_EXCLUDED)
     if area == "gate":
-        exclude.append(r"^bundle\.")
         exclude += [r"^scenario\." + name + r"$" for name in scenarios_without["springboard"]]
     elif area == "settings":
-        include = r"^(bundle\.|scenario\.|model\.settings_|fuzz\.bundle_settings_store$|fuzz\.settings_lines$)"
+        include = r"^(scenario\.|model\.settings_|fuzz\.bundle_settings_store$|fuzz\.settings_lines$)"
         exclude += [r"^scenario\." + name + r"$" for name in scenarios_without["settings"]]
-    return include, "|".join("(%s)" % p for p in exclude)
+    commands.append((["ctest", "--test-dir", str(build), "-j", str(jobs), "--stop-on-failure", "--no-tests=error",
+                      "--timeout", str(timeout), "-R", include, "-E", "|".join("(%s)" % p for p in exclude)], ROOT))
+    return commands
+
+
+def judge(commands, timeout, log, env):
+    """'passed', 'failed' or 'timeout': the first command that fails decides, within one time
+    limit for them all."""
+    deadline = time.time() + timeout
+    with open(log, "w"):
+        pass
+    for command, folder in commands:
+        left = deadline - time.time()
+        if left <= 0:
+            return "timeout"
+        with open(log, "a") as out:
+            out.write("$ " + " ".join(command) + "\n")
+        status = run_group(command, left, log, env, folder, append=True)
+        if status is None:
+            return "timeout"
+        if status != 0:
+            return "failed"
+    return "passed"
 
 
 def scenarios_without_host():
@@ -249,11 +283,11 @@ class Sources:
         self.saved.clear()
 
 
-def run_group(command, timeout, log, env=None):
+def run_group(command, timeout, log, env=None, folder=ROOT, append=False):
     """Runs a command in its own process group; on the time limit the whole group goes.
     Returns the exit status, or None when it ran out of time."""
-    with open(log, "w") as out:
-        process = subprocess.Popen(command, cwd=ROOT, stdout=out, stderr=subprocess.STDOUT, start_new_session=True, env=env)
+    with open(log, "a" if append else "w") as out:
+        process = subprocess.Popen(command, cwd=folder, stdout=out, stderr=subprocess.STDOUT, start_new_session=True, env=env)
         try:
             return process.wait(timeout=timeout)
         except subprocess.TimeoutExpired:
@@ -325,6 +359,7 @@ def main():
     logs = build / "mutate-logs"
     results = {}
     without = scenarios_without_host()
+    baselines = {}
     try:
         if run_group(["cmake", "-S", ".", "-B", str(build), "-G", "Ninja", "-DCMAKE_BUILD_TYPE=RelWithDebInfo",
                       "-DCMAKE_CXX_COMPILER_LAUNCHER=ccache", "-DCMAKE_C_COMPILER_LAUNCHER=ccache", "-DQUILLMOOR_BENCH=OFF"],
@@ -335,11 +370,19 @@ def main():
         if run_group(["cmake", "--build", str(build)], None, logs / "baseline-build.log", env) != 0:
             sys.exit("the unmutated tree does not build: see %s" % (logs / "baseline-build.log"))
         for path, mutants in plan:
-            include, exclude = judges(path, without)
+            commands = judges(path, build, without, args.timeout, args.jobs)
             original = (ROOT / path).read_text()
             original_lines = original.split("\n")
             tally = results.setdefault(path, {"killed": 0, "survived": [], "stillborn": 0, "timeout": 0, "total": len(mutants)})
-            print("\n== %s: %d mutants; judged by ctest %s-E '%s'" % (path, len(mutants), "-R '%s' " % include if include else "", exclude), flush=True)
+            print("\n== %s: %d mutants, judged by:" % (path, len(mutants)), flush=True)
+            for command, _ in commands:
+                print("   " + " ".join(command), flush=True)
+            key = repr(commands)
+            if key not in baselines:
+                baselines[key] = judge(commands, args.timeout, logs / (Path(path).stem + "-baseline-test.log"), env)
+            baseline = baselines[key]
+            if baseline != "passed":
+                sys.exit("the unmutated tree does not pass its judges (%s): see %s" % (baseline, logs / (Path(path).stem + "-baseline-test.log")))
             for number, m in enumerate(mutants, 1):
                 lines = list(original_lines)
                 lines[m["line"] - 1] = m["mutated"]
@@ -351,14 +394,12 @@ def main():
                     verdict = "stillborn"
                     tally["stillborn"] += 1
                 else:
-                    status = run_group(["ctest", "--test-dir", str(build), "-j", str(args.jobs), "--stop-on-failure", "--no-tests=error", "--timeout",
-                                        str(args.timeout), "-E", exclude] + (["-R", include] if include else []),
-                                       args.timeout, logs / (tag + "-test.log"), env)
-                    if status is None:
+                    outcome = judge(commands, args.timeout, logs / (tag + "-test.log"), env)
+                    if outcome == "timeout":
                         verdict = "killed (time limit)"
                         tally["timeout"] += 1
                         tally["killed"] += 1
-                    elif status != 0:
+                    elif outcome == "failed":
                         verdict = "killed"
                         tally["killed"] += 1
                     else:
