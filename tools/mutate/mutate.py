@@ -377,6 +377,9 @@ def main():
             print("\n== %s: %d mutants, judged by:" % (path, len(mutants)), flush=True)
             for command, _ in commands:
                 print("   " + " ".join(command), flush=True)
+            # The last mutant of the file before is put back in the source, not yet in the build.
+            if run_group(["cmake", "--build", str(build)], None, logs / "baseline-build.log", env) != 0:
+                sys.exit("the unmutated tree does not build: see %s" % (logs / "baseline-build.log"))
             key = repr(commands)
             if key not in baselines:
                 baselines[key] = judge(commands, args.timeout, logs / (Path(path).stem + "-baseline-test.log"), env)

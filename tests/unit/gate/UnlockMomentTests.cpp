@@ -3,6 +3,7 @@
 #include "tests/unit/TemporaryDeviceRoot.h"
 
 #include <cmath>
+#include <fstream>
 #include <gtest/gtest.h>
 #include <limits>
 
@@ -71,6 +72,7 @@ TEST_F(UnlockTimeStoreFiles, AReadThatRunsOutOfMemoryRemembersNothing)
 // through again.
 TEST_F(UnlockTimeStoreFiles, ADeviceLockWhoseResetFailsStillForgetsEveryUnlock)
 {
+    FileSystem::createDirectory("/var/log", true);
     for (auto fault : { FileSystem::WriteFault::NoSpace, FileSystem::WriteFault::NoMemory }) {
         SCOPED_TRACE(fault == FileSystem::WriteFault::NoMemory ? "no memory" : "no space");
         UnlockTimeStore::recordUnlock("com.example.notes", 1767225600);
@@ -83,6 +85,13 @@ TEST_F(UnlockTimeStoreFiles, ADeviceLockWhoseResetFailsStillForgetsEveryUnlock)
     }
     UnlockTimeStore::recordUnlock("com.example.mail", 1767225700);
     EXPECT_EQ(UnlockTimeStore::lastUnlock("com.example.mail"), 1767225700);
+
+    // The write that threw is logged; the one that failed plainly is the writer's to tell.
+    std::ifstream log(DeviceRoot::map("/var/log/syslog"));
+    int logged = 0;
+    for (std::string line; std::getline(log, line);)
+        logged += line.find("the unlock-time store could not be emptied") != std::string::npos;
+    EXPECT_EQ(logged, 1);
 }
 
 }
