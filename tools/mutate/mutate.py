@@ -305,7 +305,7 @@ def main():
     parser.add_argument("files", nargs="*", help="source files (paths or bare names)")
     parser.add_argument("--max", type=int, default=0, help="at most N mutants per file, drawn at random (0: all)")
     parser.add_argument("--seed", type=int, default=1, help="the draw of --max")
-    parser.add_argument("--timeout", type=int, default=600, help="seconds for one mutant's tests (past it: killed)")
+    parser.add_argument("--timeout", type=int, default=240, help="seconds for one mutant's build, and for its judging (past it: killed)")
     parser.add_argument("--build", default="build-mutate", help="the build folder of the mutants")
     parser.add_argument("--coverage", help="a --coverage build folder whose test run is done: only lines it ran are mutated")
     parser.add_argument("--jobs", type=int, default=2, help="ctest -j")
