@@ -167,10 +167,10 @@ TEST_F(CirclLockViewTest, AFrameBetweenDotsDrawsTheLastStretchAsAWholeRedraw)
     // Halfway between dots 1 and 2 the line lies over the veil alone: its colour over it.
     const UIColor line = UIColor::colorWithRed(18 / 255.0, 150 / 255.0, 219 / 255.0, 0.8);
     const int x = static_cast<int>((centre(1).x + centre(2).x) / 2 * 2), y = static_cast<int>(centre(1).y * 2);
-    UIColor under = untouched->pixelColorAt(x, y), drawn = renderer.frameImage()->pixelColorAt(x, y);
-    EXPECT_NEAR(drawn.red, line.red * line.alpha + under.red * (1 - line.alpha), 2 / 255.0);
-    EXPECT_NEAR(drawn.green, line.green * line.alpha + under.green * (1 - line.alpha), 2 / 255.0);
-    EXPECT_NEAR(drawn.blue, line.blue * line.alpha + under.blue * (1 - line.alpha), 2 / 255.0);
+    UIColor under = untouched->pixelColorAt(x, y), stroked = renderer.frameImage()->pixelColorAt(x, y);
+    EXPECT_NEAR(stroked.red, line.red * line.alpha + under.red * (1 - line.alpha), 2 / 255.0);
+    EXPECT_NEAR(stroked.green, line.green * line.alpha + under.green * (1 - line.alpha), 2 / 255.0);
+    EXPECT_NEAR(stroked.blue, line.blue * line.alpha + under.blue * (1 - line.alpha), 2 / 255.0);
     window->sendTouch(UITouchPhase::Ended, { 10, 600 });
 }
 

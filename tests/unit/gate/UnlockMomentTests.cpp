@@ -86,7 +86,7 @@ TEST_F(UnlockTimeStoreFiles, ADeviceLockWhoseResetFailsStillForgetsEveryUnlock)
     UnlockTimeStore::recordUnlock("com.example.mail", 1767225700);
     EXPECT_EQ(UnlockTimeStore::lastUnlock("com.example.mail"), 1767225700);
 
-    // The write that threw is logged; the one that failed plainly is the writer's to tell.
+    // The write that threw is logged, once.
     std::ifstream log(DeviceRoot::map("/var/log/syslog"));
     int logged = 0;
     for (std::string line; std::getline(log, line);)
