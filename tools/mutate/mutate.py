@@ -55,17 +55,20 @@ ALWAYS_EXCLUDED = [r"fresh_seed$", r"^window\.", r"^stress\.torn_reads$", r"^str
 # The GoogleTest binaries run first, each whole in one process (seconds, where ctest starts one
 # process per case); then ctest runs the rest: scenario files, driver files, model runs with
 # their kept seeds and fuzz corpora. A baseline judge of the unmutated tree must pass first.
+# The device window's live tests drive both hosts, so they see every file. The package tests
+# never judge: they check what is shipped, not how it behaves, and build the packages each time.
 GTEST_BINARIES = {
-    "gate": [("quillmoor-unit-tests", "tests"), ("quillmoor-bypass-tests", "tests/stress")],
-    "settings": [("quillmoor-bundle-tests", "tests")],
+    "gate": [("quillmoor-unit-tests", "tests"), ("quillmoor-bypass-tests", "tests/stress"), ("quillmoor-live-tests", "tests")],
+    "settings": [("quillmoor-bundle-tests", "tests"), ("quillmoor-live-tests", "tests")],
 }
-GTEST_BINARIES["shared"] = GTEST_BINARIES["gate"] + GTEST_BINARIES["settings"]
+GTEST_BINARIES["shared"] = GTEST_BINARIES["gate"] + GTEST_BINARIES["settings"][:1]
 
 
 def judges(path, build, scenarios_without, timeout, jobs):
     """The commands that judge a mutant of the file, in order, with their working folders."""
     area = path.split("/")[0]
-    commands = [([str(build / "bin" / name)], build / folder) for name, folder in GTEST_BINARIES[area]]
+    # A binary the build makes only with an optional library (the live tests: GTK 4) judges where it is.
+    commands = [([str(build / "bin" / name)], build / folder) for name, folder in GTEST_BINARIES[area] if (build / "bin" / name).exists()]
     include = r"^(scenario|driver|model|fuzz)\."
     exclude = list(ALWAYS_EXCLUDED)
     if area == "gate":
