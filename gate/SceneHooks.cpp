@@ -200,9 +200,13 @@ void checkIfNeedLock(id self, SEL, NSString bundleIdentifier)
         auto kind = style == LockDecision::Style::Pattern ? LockKind::Pattern : LockKind::Biometric;
         // The lock screen comes through the installed operation, as the decision's steps name it;
         // should the call itself fail, the same steps run here, so the app is covered all the same.
+        // What a call that failed half-way had put over the scene goes first.
+        size_t views = scene->view()->subviews().size();
+        size_t children = scene->childViewControllers().size();
         try {
             msgSend<void(NSString)>(self, kind == LockKind::Pattern ? "showCircleLockView:" : "showFaceIDLockView:", bundleIdentifier);
         } catch (...) {
+            removeAddedSince(*scene, views, children);
             coverLockedApp(*scene, kind, bundleIdentifier);
         }
     });

@@ -15,6 +15,7 @@
 #include "platform/ui/UIWindow.h"
 #include "sim/KnownDevicePaths.h"
 #include "tests/model/GateHarness.h"
+#include "tests/unit/AllocationFault.h"
 #include "tests/unit/PixelDifference.h"
 #include "tests/unit/TemporaryFolder.h"
 
@@ -369,23 +370,21 @@ INSTANTIATE_TEST_SUITE_P(Bypass, ClockMoves,
     [](const auto& row) { return row.param.name; });
 
 // Another library's hook on one of the gate's presenting operations, for as long as it lives.
-// Such a hook may fail after the lock screen joined the scene (HalfBuilt), or fail and leave
-// the home screen short of memory until the plainer lock screen has failed too (NothingBuilds).
+// Such a hook may fail after the lock screen joined the scene (HalfBuilt), or before (Fails).
 class HookedOperation {
 public:
     enum Kind {
         HalfBuilt,
-        NothingBuilds
+        Fails
     };
     HookedOperation(SEL operation, Kind kind)
         : m_operation(operation)
     {
-        EXPECT_TRUE(MSHookMessageEx(sceneClass(), operation, kind == HalfBuilt ? &halfBuilt : &nothingBuilds, &previous()[std::string(operation)]));
+        EXPECT_TRUE(MSHookMessageEx(sceneClass(), operation, kind == HalfBuilt ? &halfBuilt : &fails, &previous()[std::string(operation)]));
     }
     ~HookedOperation()
     {
         MSHookMessageEx(sceneClass(), m_operation, previous()[std::string(m_operation)], static_cast<IMP<void, NSString>*>(nullptr));
-        FileSystem::setReadFault(storePath, FileSystem::ReadFault::None);
     }
 
 private:
@@ -400,12 +399,7 @@ private:
         previous()[std::string(sel)](self, sel, std::move(bundleIdentifier));
         throw std::runtime_error("failed after the lock screen was added");
     }
-    // The plainer lock screen reads its texts' language from the settings store.
-    static void nothingBuilds(id, SEL, NSString)
-    {
-        FileSystem::setReadFault(storePath, FileSystem::ReadFault::NoMemory);
-        throw std::bad_alloc();
-    }
+    static void fails(id, SEL, NSString) { throw std::bad_alloc(); }
     SEL m_operation;
 };
 
@@ -437,7 +431,7 @@ struct CoveredApp {
     bool lockPictures;
     // A picture whose reading runs out of memory, so the lock screen is built plainer.
     const char* failingPicture;
-    // No lock screen can be built at all.
+    // No lock screen can be built at all: the white cover stands in.
     bool nothingBuilds;
     // The picture lock, sent to an app the decision leaves open.
     bool pictureLock;
@@ -478,11 +472,22 @@ TEST_P(CoveredApps, NoPixelOfTheAppShowsThroughTheLockScreen)
     if (row.failingPicture)
         FileSystem::setReadFault(row.failingPicture, FileSystem::ReadFault::NoMemory);
     save(row.store);
-    std::optional<HookedOperation> failing;
-    if (row.nothingBuilds)
-        failing.emplace("showCircleLockView:", HookedOperation::NothingBuilds);
     auto& scene = open();
-    failing.reset();
+    if (row.nothingBuilds) {
+        // Memory runs short from the lock screen's first allocation on, for fewer and fewer
+        // allocations, until neither lock screen can be built but the cover can.
+        for (std::size_t fail = 400; fail > 0 && covers() != std::vector<std::string> { "cover" }; --fail) {
+            for (auto& view : std::vector(scene.view()->subviews()))
+                if (view.get() != static_cast<SBApplicationSceneViewController&>(scene).sceneView())
+                    view->removeFromSuperview();
+            for (auto& child : std::vector(scene.childViewControllers()))
+                child->removeFromParentViewController();
+            std::string identifier = app;
+            AllocationFault::arm(1, fail);
+            msgSend<void(NSString)>(&scene, "showCircleLockView:", std::move(identifier));
+            AllocationFault::disarm();
+        }
+    }
     if (row.pictureLock) {
         ASSERT_EQ(appPixelsShowing(scene), wholeScreen) << "the open app is seen whole";
         msgSend<void(NSString)>(&scene, "showImageLockView:", std::string(app));
@@ -512,7 +517,7 @@ INSTANTIATE_TEST_SUITE_P(Bypass, CoveredApps,
         CoveredApp { "PlainBiometric", biometricStyle, false, false, "/Library/QuillmoorImage/faceid.png", false, false, { "biometric" } },
         CoveredApp { "PictureLock", openApp, false, true, nullptr, false, true, { "picture" } },
         CoveredApp { "PictureLockWithoutPictures", openApp, false, false, nullptr, false, true, { "picture" } },
-        CoveredApp { "CoverWhenNoLockScreenBuilds", patternStyle, false, false, nullptr, true, false, { "cover" } }),
+        CoveredApp { "CoverWhenNoLockScreenBuilds", openApp, false, false, nullptr, true, false, { "cover" } }),
     [](const auto& row) { return row.param.name; });
 
 // The hook stands in front of the home screen's own viewDidAppear:, which must run once at each
@@ -524,7 +529,7 @@ TEST_F(Bypass, TheHomeScreensOwnViewDidAppearRunsOncePerAppearance)
         PlistDictionary store;
         const char* bundle;
         bool storeUnreadable;
-        bool nothingBuilds;
+        bool operationFails;
         std::vector<std::string> coversAfterTwo;
     } rows[] = {
         { "locked by pattern", patternStyle, app, false, false, { "pattern", "pattern" } },
@@ -532,7 +537,7 @@ TEST_F(Bypass, TheHomeScreensOwnViewDidAppearRunsOncePerAppearance)
         { "an app without an entry", patternStyle, "com.example.mail", false, false, {} },
         { "the master switch off", openApp, app, false, false, {} },
         { "the store unreadable", patternStyle, app, true, false, {} },
-        { "no lock screen builds", patternStyle, app, false, true, { "cover", "cover" } },
+        { "the installed operation fails", patternStyle, app, false, true, { "pattern", "pattern" } },
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);
@@ -540,12 +545,10 @@ TEST_F(Bypass, TheHomeScreensOwnViewDidAppearRunsOncePerAppearance)
         if (row.storeUnreadable)
             FileSystem::setReadFault(storePath, FileSystem::ReadFault::NoMemory);
         std::optional<HookedOperation> failing;
-        if (row.nothingBuilds)
-            failing.emplace("showCircleLockView:", HookedOperation::NothingBuilds);
+        if (row.operationFails)
+            failing.emplace("showCircleLockView:", HookedOperation::Fails);
         auto& scene = open(row.bundle);
         EXPECT_EQ(scene.appearances(), 1);
-        if (row.nothingBuilds)
-            FileSystem::setReadFault(storePath, FileSystem::ReadFault::None);
         open(row.bundle);
         EXPECT_EQ(scene.appearances(), 2);
         failing.reset();
