@@ -55,10 +55,12 @@ ALWAYS_EXCLUDED = [r"fresh_seed$", r"^window\.", r"^stress\.torn_reads$", r"^str
 # The GoogleTest binaries run first, each whole in one process (seconds, where ctest starts one
 # process per case); then ctest runs the rest: scenario files, driver files, model runs with
 # their kept seeds and fuzz corpora. A baseline judge of the unmutated tree must pass first.
-# The device window's live tests drive both hosts, so they see every file. The package tests
+# The gate's failure tests run it with allocations failing. The device window's live tests drive
+# both hosts, so they see every file. The package tests
 # never judge: they check what is shipped, not how it behaves, and build the packages each time.
 GTEST_BINARIES = {
-    "gate": [("quillmoor-unit-tests", "tests"), ("quillmoor-bypass-tests", "tests/stress"), ("quillmoor-live-tests", "tests")],
+    "gate": [("quillmoor-unit-tests", "tests"), ("quillmoor-bypass-tests", "tests/stress"), ("quillmoor-gate-failure-tests", "tests"),
+             ("quillmoor-live-tests", "tests")],
     "settings": [("quillmoor-bundle-tests", "tests"), ("quillmoor-live-tests", "tests")],
 }
 GTEST_BINARIES["shared"] = GTEST_BINARIES["gate"] + GTEST_BINARIES["settings"][:1]
