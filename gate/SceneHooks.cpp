@@ -87,15 +87,23 @@ void presentImageLock(UIViewController& scene, const std::string& bundleIdentifi
 {
     auto sceneView = scene.view();
     auto lock = std::make_shared<ImageLockView>(sceneView->bounds(), look == LockLook::Whole);
+    // The view's rounded corners would let the app show at the corners of the screen: a white
+    // ground under it, which goes with it.
+    auto ground = std::make_shared<UIView>(sceneView->bounds());
+    ground->setBackgroundColor(UIColor::whiteColor());
+    sceneView->addSubview(ground);
     sceneView->addSubview(lock);
     sceneView->bringSubviewToFront(lock);
     std::weak_ptr<ImageLockView> weakLock = lock;
+    std::weak_ptr<UIView> weakGround = ground;
     // A wrong pick is told by the view itself; only a right one unlocks.
-    lock->setCompleteBlock([weakLock, bundleIdentifier](bool passed) {
+    lock->setCompleteBlock([weakLock, weakGround, bundleIdentifier](bool passed) {
         auto strongLock = weakLock.lock();
         if (!strongLock || !passed)
             return;
         strongLock->removeFromSuperview();
+        if (auto strongGround = weakGround.lock())
+            strongGround->removeFromSuperview();
         recordUnlock(bundleIdentifier);
     });
     lock->setCancleBlock([] {});
@@ -192,9 +200,13 @@ void checkIfNeedLock(id self, SEL, NSString bundleIdentifier)
         auto kind = style == LockDecision::Style::Pattern ? LockKind::Pattern : LockKind::Biometric;
         // The lock screen comes through the installed operation, as the decision's steps name it;
         // should the call itself fail, the same steps run here, so the app is covered all the same.
+        // What a call that failed half-way had put over the scene goes first.
+        size_t views = scene->view()->subviews().size();
+        size_t children = scene->childViewControllers().size();
         try {
             msgSend<void(NSString)>(self, kind == LockKind::Pattern ? "showCircleLockView:" : "showFaceIDLockView:", bundleIdentifier);
         } catch (...) {
+            removeAddedSince(*scene, views, children);
             coverLockedApp(*scene, kind, bundleIdentifier);
         }
     });

@@ -364,6 +364,8 @@ bool writeFileAtomically(std::string_view devicePath, std::string_view bytes, Fi
 {
     std::string target = DeviceRoot::map(devicePath);
     WriteFault fault = g_writeFault.load();
+    if (fault == WriteFault::NoMemory)
+        throw std::bad_alloc();
     if (fault == WriteFault::ReadOnlyFolder)
         return false;
     auto [folder, name] = splitPath(target);

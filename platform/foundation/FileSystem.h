@@ -117,14 +117,16 @@ std::optional<std::vector<std::string>> contentsOfDirectory(std::string_view dev
 
 // Test hook: while set, every writeFileAtomically fails at the given step, the way a full
 // disk, a failing flush, a failing rename or a folder this process may not write into would
-// (the last also refuses new directories). Faults that the machine cannot make for real, for
-// one (root writes into any folder), are made here.
+// (the last also refuses new directories), or as memory running out before the first byte
+// would (NoMemory: std::bad_alloc is thrown). Faults that the machine cannot make for real,
+// for one (root writes into any folder), are made here.
 enum class WriteFault {
     None,
     NoSpace,
     FailedFlush,
     FailedRename,
     ReadOnlyFolder,
+    NoMemory,
 };
 void setWriteFault(WriteFault);
 

@@ -15,12 +15,16 @@
 #include "platform/ui/UIWindow.h"
 #include "sim/KnownDevicePaths.h"
 #include "tests/model/GateHarness.h"
+#include "tests/unit/AllocationFault.h"
+#include "tests/unit/PixelDifference.h"
 #include "tests/unit/TemporaryFolder.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <random>
+#include <stdexcept>
 
 namespace {
 
@@ -51,6 +55,11 @@ protected:
             static TemporaryFolder device("quillmoor-bypass");
             DeviceRoot::setPath(device.path().string());
             FileSystem::createDirectory("/var/mobile/Library/Preferences", true);
+            // The pictures the package installs: dots, the biometric icons, the selection badge.
+            std::filesystem::create_directories(device.path() / "Library");
+            for (const char* folder : { "Library/QuillmoorImage", "Library/Cache" })
+                std::filesystem::copy(std::filesystem::path(QUILLMOOR_DEVICE_FILES) / folder, device.path() / folder,
+                    std::filesystem::copy_options::recursive);
             GateHarness::load();
             UIApplication::sharedApplication().keyWindow()->setFrame(UIScreen::mainScreen().bounds());
             return true;
@@ -359,5 +368,236 @@ INSTANTIATE_TEST_SUITE_P(Bypass, ClockMoves,
         ClockMove { "BackFromAfter2038", after2038, startOfTime, false, true },
         ClockMove { "FractionalUnlockMoment", startOfTime + 0.9, startOfTime + 60.5, false, true }),
     [](const auto& row) { return row.param.name; });
+
+// Another library's hook on one of the gate's presenting operations, for as long as it lives.
+// Such a hook may fail after the lock screen joined the scene (HalfBuilt), or before (Fails).
+class HookedOperation {
+public:
+    enum Kind {
+        HalfBuilt,
+        Fails
+    };
+    HookedOperation(SEL operation, Kind kind)
+        : m_operation(operation)
+    {
+        EXPECT_TRUE(MSHookMessageEx(sceneClass(), operation, kind == HalfBuilt ? &halfBuilt : &fails, &previous()[std::string(operation)]));
+    }
+    ~HookedOperation()
+    {
+        MSHookMessageEx(sceneClass(), m_operation, previous()[std::string(m_operation)], static_cast<IMP<void, NSString>*>(nullptr));
+    }
+
+private:
+    static Class sceneClass() { return objc_getClass("SBApplicationSceneViewController"); }
+    static std::map<std::string, IMP<void, NSString>>& previous()
+    {
+        static std::map<std::string, IMP<void, NSString>> operations;
+        return operations;
+    }
+    static void halfBuilt(id self, SEL sel, NSString bundleIdentifier)
+    {
+        previous()[std::string(sel)](self, sel, std::move(bundleIdentifier));
+        throw std::runtime_error("failed after the lock screen was added");
+    }
+    static void fails(id, SEL, NSString) { throw std::bad_alloc(); }
+    SEL m_operation;
+};
+
+// What a person sees of a locked app: nothing. The app's screen is painted one vivid colour,
+// then another, and the picture of the scene with its lock screens must not change at all.
+long appPixelsShowing(UIViewController& scene)
+{
+    auto sceneView = static_cast<SBApplicationSceneViewController&>(scene).sceneView();
+    auto paint = std::make_shared<UIView>(sceneView->bounds());
+    sceneView->addSubview(paint);
+    Renderer::Options options;
+    options.statusBar = false;
+    paint->setBackgroundColor(UIColor::colorWithRGBA(1, 0, 1, 1));
+    auto magenta = Renderer::render(*scene.view(), options);
+    paint->setBackgroundColor(UIColor::colorWithRGBA(0, 1, 0, 1));
+    auto green = Renderer::render(*scene.view(), options);
+    paint->removeFromSuperview();
+    return differingPixels(*magenta, *green);
+}
+
+constexpr long wholeScreen = 750L * 1334;
+
+struct CoveredApp {
+    const char* name;
+    PlistDictionary store;
+    // The owner's background picture, half transparent as a saved screenshot can be.
+    bool backgroundPicture;
+    // The six pictures of the picture lock.
+    bool lockPictures;
+    // A picture whose reading runs out of memory, so the lock screen is built plainer.
+    const char* failingPicture;
+    // No lock screen can be built at all: the white cover stands in.
+    bool nothingBuilds;
+    // The picture lock, sent to an app the decision leaves open.
+    bool pictureLock;
+    std::vector<std::string> covers;
+};
+void PrintTo(const CoveredApp& row, std::ostream* out) { *out << row.name; }
+
+class CoveredApps : public Bypass, public ::testing::WithParamInterface<CoveredApp> {
+protected:
+    void SetUp() override
+    {
+        Bypass::SetUp();
+        FileSystem::removeItem(KnownDevicePaths::pictureFolder);
+        LAContext::setBiometry(LABiometryType::FaceID);
+    }
+    void TearDown() override
+    {
+        if (GetParam().failingPicture)
+            FileSystem::setReadFault(GetParam().failingPicture, FileSystem::ReadFault::None);
+        FileSystem::removeItem(KnownDevicePaths::pictureFolder);
+        Bypass::TearDown();
+    }
+};
+
+TEST_P(CoveredApps, NoPixelOfTheAppShowsThroughTheLockScreen)
+{
+    const CoveredApp& row = GetParam();
+    FileSystem::createDirectory(KnownDevicePaths::pictureFolder, true);
+    if (row.backgroundPicture) {
+        auto picture = UIImage::imageWithColor(UIColor::colorWithRGBA(0.2, 0.4, 0.9, 0.5), { 375, 667 });
+        ASSERT_TRUE(FileSystem::writeFileAtomically(KnownDevicePaths::backgroundPicture, picture->pngRepresentation()));
+    }
+    for (int n = 1; row.lockPictures && n <= 6; ++n) {
+        auto bytes = FileSystem::readLocalFile(std::string(QUILLMOOR_FIXTURES) + "/lock" + std::to_string(n) + ".png", 1 << 20);
+        ASSERT_TRUE(bytes);
+        ASSERT_TRUE(FileSystem::writeFileAtomically(std::string(KnownDevicePaths::pictureFolder) + "/lock" + std::to_string(n) + ".png", *bytes));
+    }
+    if (row.failingPicture)
+        FileSystem::setReadFault(row.failingPicture, FileSystem::ReadFault::NoMemory);
+    save(row.store);
+    auto& scene = open();
+    if (row.nothingBuilds) {
+        // Memory runs short from the lock screen's first allocation on, for fewer and fewer
+        // allocations, until neither lock screen can be built but the cover can.
+        for (std::size_t fail = 400; fail > 0 && covers() != std::vector<std::string> { "cover" }; --fail) {
+            for (auto& view : std::vector(scene.view()->subviews()))
+                if (view.get() != static_cast<SBApplicationSceneViewController&>(scene).sceneView())
+                    view->removeFromSuperview();
+            for (auto& child : std::vector(scene.childViewControllers()))
+                child->removeFromParentViewController();
+            std::string identifier = app;
+            AllocationFault::arm(1, fail);
+            msgSend<void(NSString)>(&scene, "showCircleLockView:", std::move(identifier));
+            AllocationFault::disarm();
+        }
+    }
+    if (row.pictureLock) {
+        ASSERT_EQ(appPixelsShowing(scene), wholeScreen) << "the open app is seen whole";
+        msgSend<void(NSString)>(&scene, "showImageLockView:", std::string(app));
+        RunLoop::main().runUntilIdle();
+    }
+    ASSERT_EQ(covers(), row.covers);
+    EXPECT_EQ(appPixelsShowing(scene), 0);
+    if (row.pictureLock && row.lockPictures) {
+        for (int picture : { 1, 2, 3 })
+            for (auto& view : UIViewQuery::visibleViews(window()))
+                if (view->accessibilityIdentifier() == "lock" + std::to_string(picture))
+                    tap(UIViewQuery::tapPoint(*view, window()));
+        EXPECT_TRUE(covers().empty());
+        EXPECT_EQ(appPixelsShowing(scene), wholeScreen) << "the picture lock leaves nothing over the app";
+    }
+}
+
+const PlistDictionary patternStyle { { "CirclePassWordOn", "yes" }, { "CirclePassWord", "5" } };
+const PlistDictionary biometricStyle { { "FaceIDOn", "yes" } };
+const PlistDictionary openApp { { "AllLockOn", "no" } };
+
+INSTANTIATE_TEST_SUITE_P(Bypass, CoveredApps,
+    ::testing::Values(CoveredApp { "PatternOverAPicture", patternStyle, true, false, nullptr, false, false, { "pattern" } },
+        CoveredApp { "PatternWithoutPicture", patternStyle, false, false, nullptr, false, false, { "pattern" } },
+        CoveredApp { "PlainPattern", patternStyle, true, false, KnownDevicePaths::backgroundPicture, false, false, { "pattern" } },
+        CoveredApp { "Biometric", biometricStyle, false, false, nullptr, false, false, { "biometric" } },
+        CoveredApp { "PlainBiometric", biometricStyle, false, false, "/Library/QuillmoorImage/faceid.png", false, false, { "biometric" } },
+        CoveredApp { "PictureLock", openApp, false, true, nullptr, false, true, { "picture" } },
+        CoveredApp { "PictureLockWithoutPictures", openApp, false, false, nullptr, false, true, { "picture" } },
+        CoveredApp { "CoverWhenNoLockScreenBuilds", openApp, false, false, nullptr, true, false, { "cover" } }),
+    [](const auto& row) { return row.param.name; });
+
+// The hook stands in front of the home screen's own viewDidAppear:, which must run once at each
+// appearance, whatever the decision found and whatever failed on the way.
+TEST_F(Bypass, TheHomeScreensOwnViewDidAppearRunsOncePerAppearance)
+{
+    const struct {
+        const char* name;
+        PlistDictionary store;
+        const char* bundle;
+        bool storeUnreadable;
+        bool operationFails;
+        std::vector<std::string> coversAfterTwo;
+    } rows[] = {
+        { "locked by pattern", patternStyle, app, false, false, { "pattern", "pattern" } },
+        { "locked by biometry", biometricStyle, app, false, false, { "biometric", "biometric" } },
+        { "an app without an entry", patternStyle, "com.example.mail", false, false, {} },
+        { "the master switch off", openApp, app, false, false, {} },
+        { "the store unreadable", patternStyle, app, true, false, {} },
+        { "the installed operation fails", patternStyle, app, false, true, { "pattern", "pattern" } },
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        save(row.store);
+        if (row.storeUnreadable)
+            FileSystem::setReadFault(storePath, FileSystem::ReadFault::NoMemory);
+        std::optional<HookedOperation> failing;
+        if (row.operationFails)
+            failing.emplace("showCircleLockView:", HookedOperation::Fails);
+        auto& scene = open(row.bundle);
+        EXPECT_EQ(scene.appearances(), 1);
+        open(row.bundle);
+        EXPECT_EQ(scene.appearances(), 2);
+        failing.reset();
+        FileSystem::setReadFault(storePath, FileSystem::ReadFault::None);
+        EXPECT_EQ(covers(row.bundle), row.coversAfterTwo);
+        TearDown();
+        scenes.clear();
+    }
+    // Spared by a recent unlock.
+    save({ { "CirclePassWordOn", "yes" }, { "CirclePassWord", "5" }, { "SaveLockTime", "30" } });
+    auto& scene = open();
+    tap(centre(5));
+    open();
+    EXPECT_EQ(scene.appearances(), 2);
+    EXPECT_TRUE(covers().empty());
+}
+
+// A presenting operation that fails after its lock screen joined the scene leaves nothing of it
+// behind: the plainer lock screen stands alone, the only child controller, and once it is passed
+// the scene holds no lock at all.
+TEST_F(Bypass, ALockScreenThatFailsHalfBuiltLeavesNothingBehind)
+{
+    const struct {
+        const char* operation;
+        PlistDictionary store;
+        const char* kind;
+    } rows[] = {
+        { "showCircleLockView:", patternStyle, "pattern" },
+        { "showFaceIDLockView:", biometricStyle, "biometric" },
+    };
+    LAContext::setBiometry(LABiometryType::FaceID);
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.operation);
+        save(row.store);
+        std::optional<HookedOperation> failing(std::in_place, row.operation, HookedOperation::HalfBuilt);
+        auto& scene = open();
+        failing.reset();
+        EXPECT_EQ(covers(), std::vector<std::string> { row.kind });
+        ASSERT_EQ(scene.childViewControllers().size(), 1u);
+        EXPECT_EQ(scene.childViewControllers()[0]->view()->superview(), scene.view());
+
+        LAContext::queueOutcome(LAOutcome::Pass);
+        tap(std::string(row.kind) == "pattern" ? centre(5) : biometricIcon);
+        EXPECT_TRUE(covers().empty());
+        EXPECT_TRUE(scene.childViewControllers().empty());
+        TearDown();
+        scenes.clear();
+        FileSystem::removeItem(timesPath);
+    }
+}
 
 }

@@ -136,6 +136,44 @@ TEST_F(CirclLockViewTest, AFrameWhileTheFingerMovesRedrawsOnlyTheLinesLastStretc
     EXPECT_EQ(differingPixels(*renderer.frameImage(), *Renderer::render(*window)), 0) << "the line and the dots are gone";
 }
 
+// The finger stops anywhere between dots, and turns back: each frame shows the line's last
+// stretch where the finger is now and nowhere else, as a whole redraw does, in the line's blue.
+TEST_F(CirclLockViewTest, AFrameBetweenDotsDrawsTheLastStretchAsAWholeRedraw)
+{
+    window->setBackgroundColor(UIColor::blackColor());
+    Renderer renderer;
+    ASSERT_TRUE(renderer.renderFrame(*window));
+    auto untouched = renderer.frameImage();
+    window->sendTouch(UITouchPhase::Began, centre(1));
+    ASSERT_TRUE(renderer.renderFrame(*window));
+    const struct {
+        const char* name;
+        CGPoint finger;
+    } steps[] = {
+        { "a third of the way to dot 2", { 106, 154 } },
+        { "two thirds of the way", { 146, 160 } },
+        { "on dot 2", centre(2) },
+        { "off the grid, below and right", { 240, 230 } },
+        { "back towards dot 2", { 205, 190 } },
+        { "on between dots 2 and 6", { 250, 250 } },
+        { "far to the left", { 10, 600 } },
+    };
+    for (const auto& step : steps) {
+        window->sendTouch(UITouchPhase::Moved, step.finger);
+        ASSERT_TRUE(renderer.renderFrame(*window));
+        EXPECT_EQ(differingPixels(*renderer.frameImage(), *Renderer::render(*window)), 0) << step.name;
+    }
+
+    // Halfway between dots 1 and 2 the line lies over the veil alone: its colour over it.
+    const UIColor line = UIColor::colorWithRed(18 / 255.0, 150 / 255.0, 219 / 255.0, 0.8);
+    const int x = static_cast<int>((centre(1).x + centre(2).x) / 2 * 2), y = static_cast<int>(centre(1).y * 2);
+    UIColor under = untouched->pixelColorAt(x, y), stroked = renderer.frameImage()->pixelColorAt(x, y);
+    EXPECT_NEAR(stroked.red, line.red * line.alpha + under.red * (1 - line.alpha), 2 / 255.0);
+    EXPECT_NEAR(stroked.green, line.green * line.alpha + under.green * (1 - line.alpha), 2 / 255.0);
+    EXPECT_NEAR(stroked.blue, line.blue * line.alpha + under.blue * (1 - line.alpha), 2 / 255.0);
+    window->sendTouch(UITouchPhase::Ended, { 10, 600 });
+}
+
 TEST_F(CirclLockViewTest, ErrorDisplayShowsTheDotsForOneSecond)
 {
     grid->showErrorCircles("123");

@@ -3,6 +3,7 @@
 #include "tests/unit/TemporaryDeviceRoot.h"
 
 #include <cmath>
+#include <fstream>
 #include <gtest/gtest.h>
 #include <limits>
 
@@ -37,7 +38,11 @@ TEST(UnlockMoment, WholeSecondsTruncatedAndSaturated)
 class UnlockTimeStoreFiles : public ::testing::Test {
 protected:
     void SetUp() override { FileSystem::createDirectory("/var/mobile/Library/Preferences", true); }
-    void TearDown() override { FileSystem::setReadFault(UnlockTimeStore::path, FileSystem::ReadFault::None); }
+    void TearDown() override
+    {
+        FileSystem::setReadFault(UnlockTimeStore::path, FileSystem::ReadFault::None);
+        FileSystem::setWriteFault(FileSystem::WriteFault::None);
+    }
 
     TemporaryDeviceRoot root;
 };
@@ -60,6 +65,33 @@ TEST_F(UnlockTimeStoreFiles, AReadThatRunsOutOfMemoryRemembersNothing)
     UnlockTimeStore::recordUnlock("com.example.mail", 1767225700);
     FileSystem::setReadFault(UnlockTimeStore::path, FileSystem::ReadFault::None);
     EXPECT_EQ(UnlockTimeStore::lastUnlock("com.example.mail"), 1767225700);
+}
+
+// The device lock forgets every unlock even when emptying the file fails in any way, memory
+// running out included: the unlocks the file still holds spare nothing until a write goes
+// through again.
+TEST_F(UnlockTimeStoreFiles, ADeviceLockWhoseResetFailsStillForgetsEveryUnlock)
+{
+    FileSystem::createDirectory("/var/log", true);
+    for (auto fault : { FileSystem::WriteFault::NoSpace, FileSystem::WriteFault::NoMemory }) {
+        SCOPED_TRACE(fault == FileSystem::WriteFault::NoMemory ? "no memory" : "no space");
+        UnlockTimeStore::recordUnlock("com.example.notes", 1767225600);
+        ASSERT_EQ(UnlockTimeStore::lastUnlock("com.example.notes"), 1767225600);
+        FileSystem::setWriteFault(fault);
+        EXPECT_NO_THROW(UnlockTimeStore::forgetAll());
+        EXPECT_EQ(UnlockTimeStore::lastUnlock("com.example.notes"), std::nullopt);
+        FileSystem::setWriteFault(FileSystem::WriteFault::None);
+        EXPECT_EQ(UnlockTimeStore::lastUnlock("com.example.notes"), std::nullopt) << "until a write goes through";
+    }
+    UnlockTimeStore::recordUnlock("com.example.mail", 1767225700);
+    EXPECT_EQ(UnlockTimeStore::lastUnlock("com.example.mail"), 1767225700);
+
+    // The write that threw is logged, once.
+    std::ifstream log(DeviceRoot::map("/var/log/syslog"));
+    int logged = 0;
+    for (std::string line; std::getline(log, line);)
+        logged += line.find("the unlock-time store could not be emptied") != std::string::npos;
+    EXPECT_EQ(logged, 1);
 }
 
 }

@@ -24,6 +24,7 @@ void PrintTo(WriteFault fault, std::ostream* out)
     case WriteFault::FailedFlush: *out << "FailedFlush"; return;
     case WriteFault::FailedRename: *out << "FailedRename"; return;
     case WriteFault::ReadOnlyFolder: *out << "ReadOnlyFolder"; return;
+    case WriteFault::NoMemory: *out << "NoMemory"; return;
     }
 }
 
