@@ -53,15 +53,15 @@ std::unordered_map<std::string, CachedFile> g_cache;
 
 namespace PropertyList {
 
-std::optional<PlistValue> parse(std::string_view bytes)
+std::optional<PlistValue> parse(std::string_view bytes, const ReadLimits::PropertyListLimits& limits)
 {
-    if (bytes.size() > ReadLimits::propertyListFileBytes)
+    if (bytes.size() > limits.fileBytes)
         return std::nullopt;
     if (isBinary(bytes))
-        return parseBinary(bytes);
+        return parseBinary(bytes, limits);
     if (isXML(bytes))
-        return parseXMLWithPugixml(bytes);
-    return parseOpenStep(bytes);
+        return parseXMLWithPugixml(bytes, limits);
+    return parseOpenStep(bytes, limits);
 }
 
 DictionaryReading readDictionary(std::string_view devicePath)
