@@ -59,8 +59,12 @@ std::optional<PlistValue> parse(std::string_view bytes, const ReadLimits::Proper
         return std::nullopt;
     if (isBinary(bytes))
         return parseBinary(bytes, limits);
-    if (isXML(bytes))
-        return parseXMLWithPugixml(bytes, limits);
+    if (isXML(bytes)) {
+        if (!fitsXMLLimits(bytes, limits))
+            return std::nullopt;
+        std::string copy(bytes);
+        return readXMLInPlace(copy);
+    }
     return parseOpenStep(bytes, limits);
 }
 

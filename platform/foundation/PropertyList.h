@@ -116,7 +116,7 @@ std::optional<PlistValue> parse(std::string_view bytes, const ReadLimits::Proper
 
 // The readers that parse() chooses from, apart so that they can be measured against each
 // other. parse() reads XML with pugixml, the faster of the two XML readers.
-std::optional<PlistValue> parseXMLWithPugixml(std::string_view bytes, const ReadLimits::PropertyListLimits& = ReadLimits::propertyList);
+std::optional<PlistValue> parseXMLWithPugixml(std::string_view bytes);
 std::optional<PlistValue> parseXMLWithLibplist(std::string_view bytes);
 std::optional<PlistValue> parseBinary(std::string_view bytes, const ReadLimits::PropertyListLimits& = ReadLimits::propertyList);
 // The old text form: `{ key = value; }`, `( a, b )`, `<0fbd>`, quoted and bare strings.

@@ -314,9 +314,9 @@ std::optional<PlistValue> readXMLInPlace(std::string& bytes) { return PugiReader
 
 namespace PropertyList {
 
-std::optional<PlistValue> parseXMLWithPugixml(std::string_view bytes, const ReadLimits::PropertyListLimits& limits)
+std::optional<PlistValue> parseXMLWithPugixml(std::string_view bytes)
 {
-    if (!fitsXMLLimits(bytes, limits))
+    if (!fitsXMLLimits(bytes))
         return std::nullopt;
     return PugiReader().read(bytes);
 }
