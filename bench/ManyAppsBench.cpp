@@ -16,7 +16,6 @@
 #include <unistd.h>
 #include <vector>
 
-
 namespace {
 
 constexpr const char* registryPath = "/var/mobile/Library/Caches/com.apple.mobile.installation.plist";

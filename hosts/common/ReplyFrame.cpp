@@ -16,7 +16,10 @@ std::optional<std::pair<std::size_t, char32_t>> utf8Character(std::string_view t
 {
     auto byte = [&](std::size_t i) { return static_cast<unsigned char>(text[i]); };
     unsigned char lead = byte(0);
-    std::size_t length = lead < 0x80 ? 1 : (lead & 0xE0) == 0xC0 ? 2 : (lead & 0xF0) == 0xE0 ? 3 : (lead & 0xF8) == 0xF0 ? 4 : 0;
+    std::size_t length = lead < 0x80 ? 1 : (lead & 0xE0) == 0xC0 ? 2
+        : (lead & 0xF0) == 0xE0                                  ? 3
+        : (lead & 0xF8) == 0xF0                                  ? 4
+                                                                 : 0;
     if (length == 0 || length > text.size())
         return std::nullopt;
     char32_t code = length == 1 ? lead : lead & (0x7F >> length);
@@ -72,7 +75,9 @@ std::optional<unsigned> hexValue(std::string_view digits)
 {
     unsigned value = 0;
     for (char c : digits) {
-        int digit = c >= '0' && c <= '9' ? c - '0' : c >= 'A' && c <= 'F' ? c - 'A' + 10 : c >= 'a' && c <= 'f' ? c - 'a' + 10 : -1;
+        int digit = c >= '0' && c <= '9' ? c - '0' : c >= 'A' && c <= 'F' ? c - 'A' + 10
+            : c >= 'a' && c <= 'f'                                        ? c - 'a' + 10
+                                                                          : -1;
         if (digit < 0)
             return std::nullopt;
         value = value * 16 + static_cast<unsigned>(digit);
@@ -139,7 +144,8 @@ std::string unescape(std::string_view escaped)
             }
         if (done)
             continue;
-        std::size_t digits = kind == 'x' ? 2 : kind == 'u' ? 4 : 0;
+        std::size_t digits = kind == 'x' ? 2 : kind == 'u' ? 4
+                                                           : 0;
         auto value = digits && i + 2 + digits <= escaped.size() ? hexValue(escaped.substr(i + 2, digits)) : std::nullopt;
         if (!value) {
             out += c;
