@@ -1,6 +1,5 @@
 #include "hosts/common/ReplyFrame.h"
 
-#include <array>
 #include <optional>
 
 namespace ReplyFrame {
@@ -16,10 +15,15 @@ std::optional<std::pair<std::size_t, char32_t>> utf8Character(std::string_view t
 {
     auto byte = [&](std::size_t i) { return static_cast<unsigned char>(text[i]); };
     unsigned char lead = byte(0);
-    std::size_t length = lead < 0x80 ? 1 : (lead & 0xE0) == 0xC0 ? 2
-        : (lead & 0xF0) == 0xE0                                  ? 3
-        : (lead & 0xF8) == 0xF0                                  ? 4
-                                                                 : 0;
+    std::size_t length = 0;
+    if (lead < 0x80)
+        length = 1;
+    else if ((lead & 0xE0) == 0xC0)
+        length = 2;
+    else if ((lead & 0xF0) == 0xE0)
+        length = 3;
+    else if ((lead & 0xF8) == 0xF0)
+        length = 4;
     if (length == 0 || length > text.size())
         return std::nullopt;
     char32_t code = length == 1 ? lead : lead & (0x7F >> length);
@@ -71,13 +75,34 @@ std::pair<std::string, std::size_t> escapedCharacter(std::string_view text)
     return { std::string(text.substr(0, length)), length };
 }
 
+// The character that `\\`, `\n`, `\r` or `\t` stands for.
+std::optional<char> singleCharacterEscape(char kind)
+{
+    switch (kind) {
+    case '\\': return '\\';
+    case 'n': return '\n';
+    case 'r': return '\r';
+    case 't': return '\t';
+    }
+    return std::nullopt;
+}
+
+int hexDigit(char c)
+{
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    if (c >= 'A' && c <= 'F')
+        return c - 'A' + 10;
+    if (c >= 'a' && c <= 'f')
+        return c - 'a' + 10;
+    return -1;
+}
+
 std::optional<unsigned> hexValue(std::string_view digits)
 {
     unsigned value = 0;
     for (char c : digits) {
-        int digit = c >= '0' && c <= '9' ? c - '0' : c >= 'A' && c <= 'F' ? c - 'A' + 10
-            : c >= 'a' && c <= 'f'                                        ? c - 'a' + 10
-                                                                          : -1;
+        int digit = hexDigit(c);
         if (digit < 0)
             return std::nullopt;
         value = value * 16 + static_cast<unsigned>(digit);
@@ -129,24 +154,18 @@ std::string unescape(std::string_view escaped)
     std::string out;
     for (std::size_t i = 0; i < escaped.size(); ++i) {
         char c = escaped[i];
-        if (c != '\\' || i + 1 == escaped.size()) {
+        char kind = i + 1 < escaped.size() ? escaped[i + 1] : '\0';
+        if (c != '\\' || kind == '\0') {
             out += c;
             continue;
         }
-        char kind = escaped[i + 1];
-        static constexpr std::array<std::pair<char, char>, 4> simple { { { '\\', '\\' }, { 'n', '\n' }, { 'r', '\r' }, { 't', '\t' } } };
-        bool done = false;
-        for (auto [letter, value] : simple)
-            if (kind == letter) {
-                out += value;
-                ++i;
-                done = true;
-            }
-        if (done)
+        if (auto single = singleCharacterEscape(kind)) {
+            out += *single;
+            ++i;
             continue;
-        std::size_t digits = kind == 'x' ? 2 : kind == 'u' ? 4
-                                                           : 0;
-        auto value = digits && i + 2 + digits <= escaped.size() ? hexValue(escaped.substr(i + 2, digits)) : std::nullopt;
+        }
+        std::size_t digits = kind == 'x' ? 2 : 4;
+        auto value = (kind == 'x' || kind == 'u') && i + 2 + digits <= escaped.size() ? hexValue(escaped.substr(i + 2, digits)) : std::nullopt;
         if (!value) {
             out += c;
             continue;
