@@ -121,7 +121,7 @@ protected:
         m_session = std::make_unique<Session>(Session::Options { .deviceRoot = m_root,
             .localFolder = m_root,
             .outFolder = m_root,
-            .hostFolder = DeviceInstall::executableFolder(),
+            .hostFolder = DeviceInstall::hostFolder(),
             .output = [this](const std::string& line) { m_output.push_back(line); } });
     }
 
