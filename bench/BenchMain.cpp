@@ -103,6 +103,10 @@ constexpr Row rows[] = {
     { "a frame of a pattern lock at 2x while a finger moves across four dots (floor: one full-screen 2x copy)", "BM_RenderFrame_PatternLock",
         "BM_Floor_Blit" },
     { "the gate's resident memory in the home-screen host (floor: the host without it)", "BM_HostResidentMemory:gate_KiB", "BM_HostResidentMemory:host_KiB" },
+    { "an event on the home screen of 10,000 apps: open, home, page turn, mean (floor: the same on the 12-app device)", "BM_HomeScreenEvents/10000:event_ms",
+        "BM_HomeScreenEvents/12:event_ms" },
+    { "the same, slowest of 120 (floor: the slowest on the 12-app device)", "BM_HomeScreenEvents/10000:slowest_ms", "BM_HomeScreenEvents/12:slowest_ms" },
+    { "the home-screen host's peak memory with 10,000 apps (floor: with 12)", "BM_HomeScreenEvents/10000:peak_KiB", "BM_HomeScreenEvents/12:peak_KiB" },
     { "a host's layout passes and text lookup around a control line, still 40-row table (floor: visiting every view once)",
         "BM_StillScreen_LineOverhead/40", "BM_Floor_VisitEveryView/40" },
     { "touch to frame in the device window at 1x, median (floor: a 60 Hz frame)", "BM_TouchToFrame/1:median_ms", "period:60" },
@@ -162,7 +166,9 @@ user's background picture, against decoding that picture whole; the picture lock
 decoding its six pictures whole; a frame while a finger draws against one full-screen copy of a
 picture already drawn (a frame redraws only the line's last stretch and paints the still
 background, texts and dots from cached layers); the gate's
-resident memory against the home-screen host's own. "Cold" means every picture cache emptied
+resident memory against the home-screen host's own; an event on the home screen of 10,000 apps
+(the whole host answering the line of an app opened, home, or a page turned) and the host's
+peak memory then, against the same on the sample device of 12 apps. "Cold" means every picture cache emptied
 first: pictures are read at once but decoded when first drawn, at the pixel size they are shown
 at, so the rows with a first frame carry the decoding.
 

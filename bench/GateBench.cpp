@@ -3,6 +3,7 @@
 // 12-megapixel phone photo, stored as the lock options store it), the gate's resident
 // memory in the home-screen host, building the picture lock against decoding its six pictures
 // whole, and one frame of a pattern lock on screen.
+#include "bench/SpringBoardHost.h"
 #include "gate/ImageLockView.h"
 #include "hosts/springboard/LockScreens.h"
 #include "platform/foundation/Clock.h"
@@ -317,43 +318,10 @@ BENCHMARK(BM_RenderFrame_PatternLock)->Unit(benchmark::kMillisecond);
 // Resident memory of a home-screen host process (KiB) once it is ready and has shown an app.
 long hostResidentKiB(const std::string& root)
 {
-    int toHost[2], fromHost[2];
-    if (::pipe(toHost) != 0 || ::pipe(fromHost) != 0)
+    SpringBoardHost host(root);
+    if (!host.ready() || !host.send(std::string("open ") + lockedApp))
         return -1;
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, toHost[0], STDIN_FILENO);
-    posix_spawn_file_actions_adddup2(&actions, fromHost[1], STDOUT_FILENO);
-    posix_spawn_file_actions_addclose(&actions, toHost[1]);
-    posix_spawn_file_actions_addclose(&actions, fromHost[0]);
-    std::vector<std::string> arguments { QUILLMOOR_SPRINGBOARD_HOST, "--root", root, "--clock", std::to_string(static_cast<long long>(Clock::startOfVirtualTime)), "--screen", "375x667" };
-    std::vector<char*> argv;
-    for (auto& argument : arguments)
-        argv.push_back(argument.data());
-    argv.push_back(nullptr);
-    pid_t pid = -1;
-    int spawned = ::posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    ::close(toHost[0]);
-    ::close(fromHost[1]);
-    if (spawned != 0)
-        return -1;
-    FILE* out = ::fdopen(fromHost[0], "r");
-    char line[4096];
-    auto answered = [&] { return std::fgets(line, sizeof line, out) && std::string(line).rfind("fail", 0) != 0; };
-    bool ok = answered();
-    std::string open = std::string("open ") + lockedApp + "\n";
-    ok = ok && ::write(toHost[1], open.data(), open.size()) == static_cast<ssize_t>(open.size()) && answered();
-    long kib = -1;
-    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
-    for (std::string field; ok && status >> field;)
-        if (field == "VmRSS:")
-            status >> kib;
-    ::close(toHost[1]);
-    std::fclose(out);
-    int exitStatus = 0;
-    ::waitpid(pid, &exitStatus, 0);
-    return kib;
+    return host.residentKiB();
 }
 
 bool installDevice(const std::string& root, bool withGate)

@@ -43,10 +43,10 @@ const std::vector<Record>& sample()
 std::vector<Record> read()
 {
     std::vector<Record> records;
-    auto bytes = FileSystem::readFile(path, ReadLimits::propertyListFileBytes);
+    auto bytes = FileSystem::readFile(path, ReadLimits::applicationRegistry.fileBytes);
     if (!bytes)
         return records;
-    auto root = PropertyList::parse(*bytes);
+    auto root = PropertyList::parse(*bytes, ReadLimits::applicationRegistry);
     if (!root || !root->asArray())
         return records;
     for (auto& item : *root->asArray()) {

@@ -15,6 +15,9 @@
 
 namespace {
 
+// Room for the largest registry a device is measured with, and well within the registry's limits.
+constexpr std::int64_t maximumNumberedApps = 20000;
+
 std::string inQuotes(std::string_view text) { return "\"" + std::string(text) + "\""; }
 
 // How a value reads in a failure message: its type word, as `store put` writes it, and value.
@@ -281,7 +284,21 @@ LineResult Session::apps(Arguments arguments)
             return LineResult::fail("cannot write the application registry");
         return LineResult::pass();
     }
-    return LineResult::fail("apps takes: clear, add BUNDLEID \"LOCALIZED\" [\"ITEMNAME\"]");
+    // Many apps at once, as a device with thousands installed has them: BUNDLEPREFIX1 "NAME 1"...
+    if (arguments.size() == 4 && arguments[0] == "add-numbered") {
+        auto count = ControlLine::integer(arguments[1]);
+        if (!count || *count < 1 || *count > maximumNumberedApps)
+            return LineResult::fail("apps add-numbered takes a count from 1 to " + std::to_string(maximumNumberedApps));
+        auto records = AppRegistry::read();
+        for (std::int64_t i = 1; i <= *count; ++i) {
+            std::string number = std::to_string(i);
+            records.push_back({ arguments[2] + number, arguments[3] + " " + number, arguments[3] + " " + number });
+        }
+        if (!AppRegistry::write(records))
+            return LineResult::fail("cannot write the application registry");
+        return LineResult::pass();
+    }
+    return LineResult::fail("apps takes: clear, add BUNDLEID \"LOCALIZED\" [\"ITEMNAME\"], add-numbered N BUNDLEPREFIX \"NAME\"");
 }
 
 LineResult Session::file(Arguments arguments)

@@ -1,6 +1,7 @@
 #include "sim/HostProcess.h"
 
 #include "hosts/common/ControlLine.h"
+#include "hosts/common/ReplyFrame.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -96,13 +97,18 @@ std::unique_ptr<HostProcess> HostProcess::start(std::string name, const std::fil
         case ReadStatus::Closed:
             whyNot = host->m_name + " host " + host->describeDeath() + " before it was ready";
             return nullptr;
+        case ReadStatus::TooLong:
+            whyNot = host->tooLongText();
+            host->kill();
+            return nullptr;
         case ReadStatus::Line:
             break;
         }
-        if (line == "ready")
+        auto framed = ReplyFrame::read(line);
+        if (framed.kind == ReplyFrame::Kind::Ready)
             return host;
-        if (line.rfind("fail", 0) == 0) {
-            whyNot = host->m_name + " host cannot start: " + (line.size() > 5 ? line.substr(5) : std::string("no reason given"));
+        if (framed.kind == ReplyFrame::Kind::Fail) {
+            whyNot = host->m_name + " host cannot start: " + (framed.text.empty() ? std::string("no reason given") : framed.text);
             host->terminate();
             return nullptr;
         }
@@ -116,9 +122,15 @@ HostProcess::HostProcess(std::string name, pid_t pid, int input, int output, Out
     , m_pid(pid)
     , m_input(::fdopen(input, "w"))
     , m_output(output)
+    , m_lines(ReplyFrame::maximumLineBytes)
     , m_outputHandler(std::move(handler))
     , m_timeout(timeout)
 {
+}
+
+std::string HostProcess::tooLongText() const
+{
+    return m_name + " host sent a line longer than " + std::to_string(ReplyFrame::maximumLineBytes) + " bytes and was stopped";
 }
 
 std::string HostProcess::timeoutText() const { return ControlLine::format(static_cast<double>(m_timeout.count()) / 1000) + " s"; }
@@ -127,6 +139,9 @@ HostProcess::~HostProcess() { terminate(); }
 
 HostProcess::Reply HostProcess::send(std::string_view line)
 {
+    // One line is one command: a newline inside would send the host a second one.
+    if (line.find('\n') != std::string_view::npos)
+        return { false, "a control line cannot hold a line break" };
     if (m_pid <= 0 || !m_input)
         return { false, m_name + " host is not running" };
 
@@ -145,13 +160,17 @@ HostProcess::Reply HostProcess::send(std::string_view line)
             return { false, m_name + " host did not answer within " + timeoutText() };
         case ReadStatus::Closed:
             return { false, m_name + " host " + describeDeath() };
+        case ReadStatus::TooLong:
+            kill();
+            return { false, tooLongText() };
         case ReadStatus::Line:
             break;
         }
-        if (answer == "ok")
+        auto framed = ReplyFrame::read(answer);
+        if (framed.kind == ReplyFrame::Kind::Ok)
             return { true, {} };
-        if (answer == "fail" || answer.rfind("fail ", 0) == 0)
-            return { false, answer.size() > 5 ? answer.substr(5) : std::string("failed") };
+        if (framed.kind == ReplyFrame::Kind::Fail)
+            return { false, framed.text.empty() ? std::string("failed") : framed.text };
         // "| " lines are the host's output; anything else is passed on too rather than lost.
         if (m_outputHandler)
             m_outputHandler(answer);
@@ -161,13 +180,15 @@ HostProcess::Reply HostProcess::send(std::string_view line)
 HostProcess::ReadStatus HostProcess::readLine(std::chrono::steady_clock::time_point deadline, std::string& line)
 {
     for (;;) {
-        auto newline = m_pending.find('\n');
-        if (newline != std::string::npos) {
-            line = m_pending.substr(0, newline);
-            m_pending.erase(0, newline + 1);
+        switch (m_lines.next(line)) {
+        case LineReader::Status::Line:
             if (!line.empty() && line.back() == '\r')
                 line.pop_back();
             return ReadStatus::Line;
+        case LineReader::Status::TooLong:
+            return ReadStatus::TooLong;
+        case LineReader::Status::None:
+            break;
         }
         if (m_output < 0)
             return ReadStatus::Closed;
@@ -182,7 +203,7 @@ HostProcess::ReadStatus HostProcess::readLine(std::chrono::steady_clock::time_po
         if (ready == 0)
             return ReadStatus::TimedOut;
 
-        char buffer[4096];
+        char buffer[65536];
         ssize_t n = ::read(m_output, buffer, sizeof buffer);
         if (n < 0 && errno == EINTR)
             continue;
@@ -190,11 +211,10 @@ HostProcess::ReadStatus HostProcess::readLine(std::chrono::steady_clock::time_po
             ::close(m_output);
             m_output = -1;
             // A last line without its newline still counts.
-            if (!m_pending.empty())
-                m_pending += '\n';
+            m_lines.finish();
             continue;
         }
-        m_pending.append(buffer, static_cast<size_t>(n));
+        m_lines.append(std::string_view(buffer, static_cast<size_t>(n)));
     }
 }
 

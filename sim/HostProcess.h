@@ -1,5 +1,7 @@
 #pragma once
 
+#include "hosts/common/LineReader.h"
+
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
@@ -37,8 +39,8 @@ public:
     HostProcess(const HostProcess&) = delete;
     HostProcess& operator=(const HostProcess&) = delete;
 
-    // Sends one line and waits for its final `ok` or `fail ...`; the "| " lines before it go to
-    // the output handler.
+    // Sends one line and waits for the end of its reply frame (`ok` or `fail ...`, see
+    // ReplyFrame.h); the "| " lines before it go to the output handler as they came, escaped.
     Reply send(std::string_view line);
     bool isRunning() const { return m_pid > 0; }
     const std::string& name() const { return m_name; }
@@ -64,11 +66,13 @@ public:
 private:
     HostProcess(std::string name, pid_t, int input, int output, OutputHandler, std::chrono::milliseconds timeout);
     std::string timeoutText() const;
+    std::string tooLongText() const;
 
     enum class ReadStatus {
         Line,
         Closed,
-        TimedOut
+        TimedOut,
+        TooLong
     };
     ReadStatus readLine(std::chrono::steady_clock::time_point deadline, std::string& line);
     // Reaps a host whose stdout has closed and tells how it ended.
@@ -79,7 +83,7 @@ private:
     pid_t m_pid { -1 };
     std::FILE* m_input { nullptr };
     int m_output { -1 };
-    std::string m_pending;
+    LineReader m_lines;
     OutputHandler m_outputHandler;
     std::chrono::milliseconds m_timeout;
 };

@@ -1,5 +1,6 @@
 // quillmoor: the driver. Lays out devices, plays scenario files against them, and offers the same
 // language line by line.
+#include "hosts/common/ReplyFrame.h"
 #include "platform/foundation/FileSystem.h"
 #include "sim/DeviceInstall.h"
 #include "sim/Help.h"
@@ -186,7 +187,8 @@ public:
         auto result = session.play(lines, echo);
         session.endHosts();
         if (!result.passed) {
-            std::cout << "FAIL " << name << ":" << result.lineNumber << ": " << result.line << " -- " << result.seen << "\n";
+            // What a host saw may hold any text: escaped, it stays on this one line.
+            std::cout << "FAIL " << name << ":" << result.lineNumber << ": " << result.line << " -- " << ReplyFrame::escape(result.seen) << "\n";
             return false;
         }
         std::cout << "PASS " << name << "\n";
@@ -270,7 +272,7 @@ int repl(const Arguments& arguments)
         auto result = session.execute(line);
         if (!result.passed) {
             anyFailed = true;
-            std::cout << "FAIL " << trimmedLine(line) << " -- " << result.seen << "\n"
+            std::cout << "FAIL " << trimmedLine(line) << " -- " << ReplyFrame::escape(result.seen) << "\n"
                       << std::flush;
         } else if (interactive && !trimmedLine(line).empty() && trimmedLine(line).front() != '#') {
             std::cout << "ok\n";

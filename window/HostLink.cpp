@@ -71,7 +71,8 @@ bool HostLink::start(std::string& why)
 
 bool HostLink::send(const std::string& line, Answer answer)
 {
-    if (m_pid <= 0 || m_ended || m_waiting.size() >= maxOutstanding)
+    // One line is one command: a newline inside would send the host a second one.
+    if (m_pid <= 0 || m_ended || m_waiting.size() >= maxOutstanding || line.find('\n') != std::string::npos)
         return false;
     m_unsent += line;
     m_unsent += '\n';
@@ -138,16 +139,15 @@ void HostLink::readAvailable()
             m_output = -1;
             break;
         }
-        m_received.append(buffer, static_cast<size_t>(n));
-        // A host that prints without end of line would otherwise grow this for ever.
-        if (m_received.size() > (1u << 20) && m_received.find('\n') == std::string::npos) {
-            fail(m_options.name + " host printed a line longer than 1 MiB");
+        m_received.append(std::string_view(buffer, static_cast<size_t>(n)));
+    }
+    std::string line;
+    for (LineReader::Status status; !m_ended && (status = m_received.next(line)) != LineReader::Status::None;) {
+        // A host that prints without end of line would otherwise be held for ever.
+        if (status == LineReader::Status::TooLong) {
+            fail(m_options.name + " host sent a line longer than " + std::to_string(ReplyFrame::maximumLineBytes) + " bytes");
             return;
         }
-    }
-    for (size_t end; !m_ended && (end = m_received.find('\n')) != std::string::npos;) {
-        std::string line = m_received.substr(0, end);
-        m_received.erase(0, end + 1);
         if (!line.empty() && line.back() == '\r')
             line.pop_back();
         handleLine(line);
@@ -158,32 +158,33 @@ void HostLink::readAvailable()
 
 void HostLink::handleLine(const std::string& line)
 {
-    if (line.rfind("| ", 0) == 0) {
+    auto framed = ReplyFrame::read(line);
+    if (framed.kind == ReplyFrame::Kind::Output) {
         if (output)
-            output(line.substr(2));
+            output(framed.text);
         return;
     }
     if (!m_ready) {
-        if (line == "ready") {
+        if (framed.kind == ReplyFrame::Kind::Ready) {
             m_ready = true;
             // Lines queued while it started are timed from now.
             auto now = std::chrono::steady_clock::now();
             for (auto& waiting : m_waiting)
                 waiting.sent = now;
-        } else if (line.rfind("fail", 0) == 0) {
-            fail(m_options.name + " host cannot start: " + (line.size() > 5 ? line.substr(5) : std::string("no reason given")));
+        } else if (framed.kind == ReplyFrame::Kind::Fail) {
+            fail(m_options.name + " host cannot start: " + (framed.text.empty() ? std::string("no reason given") : framed.text));
         }
         return;
     }
-    bool ok = line == "ok";
-    if (!ok && line != "fail" && line.rfind("fail ", 0) != 0)
+    bool ok = framed.kind == ReplyFrame::Kind::Ok;
+    if (!ok && framed.kind != ReplyFrame::Kind::Fail)
         return;
     if (m_waiting.empty())
         return;
     auto waiting = std::move(m_waiting.front());
     m_waiting.pop_front();
     if (waiting.answer)
-        waiting.answer(ok, ok ? std::string() : (line.size() > 5 ? line.substr(5) : std::string("failed")));
+        waiting.answer(ok, ok ? std::string() : (framed.text.empty() ? std::string("failed") : framed.text));
 }
 
 void HostLink::closeInput()

@@ -1,5 +1,8 @@
 #pragma once
 
+#include "hosts/common/LineReader.h"
+#include "hosts/common/ReplyFrame.h"
+
 #include <chrono>
 #include <deque>
 #include <filesystem>
@@ -54,7 +57,7 @@ public:
     pid_t pid() const { return m_pid; }
     const Options& options() const { return m_options; }
 
-    // The host's "| " lines, without the prefix.
+    // The text of the host's output lines ("| "), read back from their frame.
     std::function<void(const std::string&)> output;
     // Called once when the host is gone: how it ended (died, stopped answering).
     std::function<void(const std::string& why)> ended;
@@ -84,6 +87,6 @@ private:
     bool m_ended { false };
     std::chrono::steady_clock::time_point m_started;
     std::string m_unsent;
-    std::string m_received;
+    LineReader m_received { ReplyFrame::maximumLineBytes };
     std::deque<Waiting> m_waiting;
 };

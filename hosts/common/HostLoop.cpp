@@ -1,6 +1,8 @@
 #include "hosts/common/HostLoop.h"
 
 #include "hosts/common/ControlLine.h"
+#include "hosts/common/LineReader.h"
+#include "hosts/common/ReplyFrame.h"
 #include "hosts/common/LiveLines.h"
 #include "platform/foundation/Clock.h"
 #include "platform/foundation/FileSystem.h"
@@ -12,7 +14,9 @@
 #include "platform/ui/UIScreen.h"
 #include "platform/ui/UIWindow.h"
 
+#include <cerrno>
 #include <cstdio>
+#include <fcntl.h>
 #include <exception>
 #include <iostream>
 #include <map>
@@ -86,18 +90,32 @@ std::vector<std::string>& announcements()
     return lines;
 }
 
+// Where frames go: the process's own stdout, kept apart from file descriptor 1 (which from then
+// on goes to stderr), so that nothing else the process prints can land inside a frame.
+int& channel()
+{
+    static int fd = STDOUT_FILENO;
+    return fd;
+}
+
+void send(std::string_view bytes)
+{
+    while (!bytes.empty()) {
+        ssize_t n = ::write(channel(), bytes.data(), bytes.size());
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return;
+        bytes.remove_prefix(static_cast<size_t>(n));
+    }
+}
+
 void answer(const HostReply& reply)
 {
-    for (auto& line : announcements())
-        std::printf("| %s\n", line.c_str());
+    std::vector<std::string> output = std::move(announcements());
     announcements().clear();
-    for (auto& line : reply.output)
-        std::printf("| %s\n", line.c_str());
-    if (reply.failure.empty())
-        std::printf("ok\n");
-    else
-        std::printf("fail %s\n", reply.failure.c_str());
-    std::fflush(stdout);
+    output.insert(output.end(), reply.output.begin(), reply.output.end());
+    send(ReplyFrame::write(output, reply.failure));
 }
 
 // `fault write none|nospace|flush|rename|readonly`: every file write of this process fails
@@ -179,22 +197,25 @@ void announce(std::string line) { announcements().push_back(std::move(line)); }
 
 int runHost(int argc, char** argv, const HostDefinition& host)
 {
+    std::fflush(stdout);
+    channel() = ::fcntl(STDOUT_FILENO, F_DUPFD_CLOEXEC, 3);
+    if (channel() < 0 || ::dup2(STDERR_FILENO, STDOUT_FILENO) < 0)
+        channel() = STDOUT_FILENO;
     std::string why;
     if (!parseOptions(argc, argv, why)) {
-        std::printf("fail %s\n", why.c_str());
+        answer(HostReply::fail(why));
         return 2;
     }
     SystemLog::setProcessName(host.name);
     NSUserDefaults::setApplicationIdentifier(host.applicationIdentifier);
     if (host.load && !host.load(why)) {
-        std::printf("fail %s\n", why.c_str());
+        answer(HostReply::fail(why));
         return 1;
     }
-    std::printf("ready\n");
-    std::fflush(stdout);
+    send("ready\n");
 
     auto& loop = RunLoop::main();
-    std::string pending;
+    LineReader lines(ReplyFrame::maximumLineBytes);
     bool finished = false;
     // The lowest priority: a notification that arrived together with a command is handled first.
     loop.addSource(STDIN_FILENO, 0, [&] {
@@ -204,10 +225,13 @@ int runHost(int argc, char** argv, const HostDefinition& host)
             finished = true;
             return;
         }
-        pending.append(buffer, static_cast<size_t>(n));
-        for (size_t end; (end = pending.find('\n')) != std::string::npos;) {
-            std::string line = pending.substr(0, end);
-            pending.erase(0, end + 1);
+        lines.append(std::string_view(buffer, static_cast<size_t>(n)));
+        std::string line;
+        for (LineReader::Status status; (status = lines.next(line)) != LineReader::Status::None;) {
+            if (status == LineReader::Status::TooLong) {
+                answer(HostReply::fail("control line longer than " + std::to_string(ReplyFrame::maximumLineBytes) + " bytes"));
+                continue;
+            }
             loop.runUntilIdle();
             HostReply reply = handleLine(host, line);
             loop.runUntilIdle();

@@ -154,10 +154,14 @@ HostReply SettingsApp::tapRow(const Words& words)
     auto table = frontTable(layer());
     if (!table)
         return HostReply::fail("no table on the front screen");
-    auto cell = table->cellForRowAtIndexPath({ static_cast<long>(*section), static_cast<long>(*row) });
+    NSIndexPath path { static_cast<long>(*section), static_cast<long>(*row) };
+    // A row off screen of a long table gets its cell once it is scrolled into view.
+    if (*row >= 0 && *row < table->numberOfRowsInSection(path.section) && !table->cellForRowAtIndexPath(path))
+        table->scrollToRowAtIndexPath(path, UITableViewScrollPosition::None, false);
+    auto cell = table->cellForRowAtIndexPath(path);
     if (!cell)
         return HostReply::fail("the table has no row " + rowWord + " in section " + sectionWord + " (" + std::to_string(table->numberOfSections()) + " sections)");
-    Row found { table, { static_cast<long>(*section), static_cast<long>(*row) }, cell };
+    Row found { table, path, cell };
     revealRow(found);
     // Left in the row, where only the row itself takes the touch.
     CGRect frame = UIViewQuery::visibleScreenRect(*cell, window());

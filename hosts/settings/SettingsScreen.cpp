@@ -88,11 +88,22 @@ std::optional<Row> findRow(UIView& layer, const std::string& title)
         for (auto& row : visibleRows(layer, *table))
             if (rowTitle(*row.cell) == title)
                 return row;
-    for (auto& table : tables)
+    // A long table has no cells for its rows off screen: it is scrolled through, as a person
+    // looking for the row would, and left where it was when the row is not there.
+    for (auto& table : tables) {
+        CGPoint offset = table->contentOffset();
         for (long s = 0; s < table->numberOfSections(); ++s)
-            for (long r = 0; r < table->numberOfRowsInSection(s); ++r)
-                if (auto cell = table->cellForRowAtIndexPath({ s, r }); cell && rowTitle(*cell) == title)
+            for (long r = 0; r < table->numberOfRowsInSection(s); ++r) {
+                auto cell = table->cellForRowAtIndexPath({ s, r });
+                if (!cell) {
+                    table->scrollToRowAtIndexPath({ s, r }, UITableViewScrollPosition::Top, false);
+                    cell = table->cellForRowAtIndexPath({ s, r });
+                }
+                if (cell && rowTitle(*cell) == title)
                     return Row { table, { s, r }, cell };
+            }
+        table->setContentOffset(offset);
+    }
     return std::nullopt;
 }
 

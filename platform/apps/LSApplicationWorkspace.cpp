@@ -32,12 +32,12 @@ std::shared_ptr<NSArray> LSApplicationWorkspace::allInstalledApplications() cons
     static std::mutex keptMutex;
     static std::string keptBytes;
     static std::shared_ptr<NSArray> keptApps;
-    auto bytes = FileSystem::readFile(registryPath, ReadLimits::propertyListFileBytes);
+    auto bytes = FileSystem::readFile(registryPath, ReadLimits::applicationRegistry.fileBytes);
     std::lock_guard lock(keptMutex);
     if (bytes && keptApps && *bytes == keptBytes)
         return keptApps;
     std::vector<std::shared_ptr<NSObject>> proxies;
-    auto root = bytes ? PropertyList::parse(*bytes) : std::nullopt;
+    auto root = bytes ? PropertyList::parse(*bytes, ReadLimits::applicationRegistry) : std::nullopt;
     auto* records = root ? root->asArray() : nullptr;
     if (records) {
         for (auto& item : *records) {

@@ -15,14 +15,15 @@ constexpr int maximumDepth = 256;
 
 class OpenStepReader {
 public:
-    explicit OpenStepReader(std::string_view bytes)
-        : m_text(bytes)
+    OpenStepReader(std::string_view bytes, const ReadLimits::PropertyListLimits& limits)
+        : m_limits(limits)
+        , m_text(bytes)
     {
     }
 
     std::optional<PlistValue> read()
     {
-        if (m_text.size() > ReadLimits::propertyListFileBytes)
+        if (m_text.size() > m_limits.fileBytes)
             return std::nullopt;
         // A UTF-8 byte order mark says nothing here.
         if (m_text.substr(0, 3) == "\xEF\xBB\xBF")
@@ -53,7 +54,7 @@ private:
     {
         m_values += values;
         m_expandedBytes += bytes;
-        return m_values <= ReadLimits::propertyListValues && m_expandedBytes <= ReadLimits::propertyListExpandedBytes;
+        return m_values <= m_limits.values && m_expandedBytes <= m_limits.expandedBytes;
     }
     char peek() const { return m_text[m_position]; }
 
@@ -333,6 +334,7 @@ private:
         return std::nullopt;
     }
 
+    const ReadLimits::PropertyListLimits m_limits;
     std::string_view m_text;
     size_t m_position { 0 };
     std::uint64_t m_values { 0 };
@@ -343,6 +345,6 @@ private:
 
 namespace PropertyList {
 
-std::optional<PlistValue> parseOpenStep(std::string_view bytes) { return OpenStepReader(bytes).read(); }
+std::optional<PlistValue> parseOpenStep(std::string_view bytes, const ReadLimits::PropertyListLimits& limits) { return OpenStepReader(bytes, limits).read(); }
 
 }

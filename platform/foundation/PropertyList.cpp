@@ -53,15 +53,19 @@ std::unordered_map<std::string, CachedFile> g_cache;
 
 namespace PropertyList {
 
-std::optional<PlistValue> parse(std::string_view bytes)
+std::optional<PlistValue> parse(std::string_view bytes, const ReadLimits::PropertyListLimits& limits)
 {
-    if (bytes.size() > ReadLimits::propertyListFileBytes)
+    if (bytes.size() > limits.fileBytes)
         return std::nullopt;
     if (isBinary(bytes))
-        return parseBinary(bytes);
-    if (isXML(bytes))
-        return parseXMLWithPugixml(bytes);
-    return parseOpenStep(bytes);
+        return parseBinary(bytes, limits);
+    if (isXML(bytes)) {
+        if (!fitsXMLLimits(bytes, limits))
+            return std::nullopt;
+        std::string copy(bytes);
+        return readXMLInPlace(copy);
+    }
+    return parseOpenStep(bytes, limits);
 }
 
 DictionaryReading readDictionary(std::string_view devicePath)

@@ -112,15 +112,15 @@ namespace PropertyList {
 // malformed, on nesting deeper than a few hundred levels, on XML integers outside 64-bit signed
 // range, and on anything over the limits of ReadLimits.h (bytes, values and expanded text and
 // data; a binary list's shared object counts at every reference).
-std::optional<PlistValue> parse(std::string_view bytes);
+std::optional<PlistValue> parse(std::string_view bytes, const ReadLimits::PropertyListLimits& = ReadLimits::propertyList);
 
 // The readers that parse() chooses from, apart so that they can be measured against each
 // other. parse() reads XML with pugixml, the faster of the two XML readers.
 std::optional<PlistValue> parseXMLWithPugixml(std::string_view bytes);
 std::optional<PlistValue> parseXMLWithLibplist(std::string_view bytes);
-std::optional<PlistValue> parseBinary(std::string_view bytes);
+std::optional<PlistValue> parseBinary(std::string_view bytes, const ReadLimits::PropertyListLimits& = ReadLimits::propertyList);
 // The old text form: `{ key = value; }`, `( a, b )`, `<0fbd>`, quoted and bare strings.
-std::optional<PlistValue> parseOpenStep(std::string_view bytes);
+std::optional<PlistValue> parseOpenStep(std::string_view bytes, const ReadLimits::PropertyListLimits& = ReadLimits::propertyList);
 
 // The XML form that writers produce.
 std::string serializeXML(const PlistValue&);

@@ -127,11 +127,10 @@ std::optional<PlistValue> readWithLibplist(std::string_view bytes, void (*reader
 // files away before libplist sees them.
 class BinaryShape {
 public:
-    static constexpr std::uint64_t maximumNodes = ReadLimits::propertyListValues;
-    static constexpr std::uint64_t maximumBytes = ReadLimits::propertyListExpandedBytes;
-
-    explicit BinaryShape(std::string_view bytes)
-        : m_bytes(bytes)
+    BinaryShape(std::string_view bytes, const ReadLimits::PropertyListLimits& limits)
+        : m_maximumNodes(limits.values)
+        , m_maximumBytes(limits.expandedBytes)
+        , m_bytes(bytes)
     {
     }
 
@@ -154,11 +153,14 @@ public:
         m_height.assign(count, 0);
         m_nodes.assign(count, 0);
         m_expandedBytes.assign(count, 0);
-        return walk(top) && m_height[top] <= maximumDepth && m_nodes[top] <= maximumNodes
-            && m_expandedBytes[top] <= maximumBytes;
+        return walk(top) && m_height[top] <= maximumDepth && m_nodes[top] <= m_maximumNodes
+            && m_expandedBytes[top] <= m_maximumBytes;
     }
 
 private:
+    const std::uint64_t m_maximumNodes;
+    const std::uint64_t m_maximumBytes;
+
     static bool isIntegerSize(std::uint8_t size) { return size == 1 || size == 2 || size == 4 || size == 8; }
 
     static std::uint64_t bigEndian(std::string_view bytes)
@@ -247,9 +249,9 @@ private:
 
     // What the object's own text or data becomes in memory: UTF-16 text may take three bytes of
     // UTF-8 for each of its units.
-    static std::uint64_t ownBytes(const Object& object)
+    std::uint64_t ownBytes(const Object& object) const
     {
-        std::uint64_t length = std::min(object.length, maximumBytes + 1);
+        std::uint64_t length = std::min(object.length, m_maximumBytes + 1);
         if (object.kind == 0x4 || object.kind == 0x5)
             return length;
         if (object.kind == 0x6)
@@ -288,8 +290,8 @@ private:
                 std::uint64_t height = 0, nodes = 1, expanded = m_expandedBytes[frame.index];
                 for (auto child : frame.children) {
                     height = std::max(height, m_height[child] + 1);
-                    nodes = std::min(nodes + m_nodes[child], maximumNodes + 1);
-                    expanded = std::min(expanded + m_expandedBytes[child], maximumBytes + 1);
+                    nodes = std::min(nodes + m_nodes[child], m_maximumNodes + 1);
+                    expanded = std::min(expanded + m_expandedBytes[child], m_maximumBytes + 1);
                 }
                 m_height[frame.index] = height;
                 m_nodes[frame.index] = nodes;
@@ -328,9 +330,9 @@ std::optional<PlistValue> parseXMLWithLibplist(std::string_view bytes)
     return readWithLibplist(bytes, plist_from_xml);
 }
 
-std::optional<PlistValue> parseBinary(std::string_view bytes)
+std::optional<PlistValue> parseBinary(std::string_view bytes, const ReadLimits::PropertyListLimits& limits)
 {
-    if (!isBinary(bytes) || bytes.size() > ReadLimits::propertyListFileBytes || !BinaryShape(bytes).isSafe())
+    if (!isBinary(bytes) || bytes.size() > limits.fileBytes || !BinaryShape(bytes, limits).isSafe())
         return std::nullopt;
     return readWithLibplist(bytes, plist_from_bin);
 }

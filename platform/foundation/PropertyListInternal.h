@@ -3,6 +3,7 @@
 #pragma once
 
 #include "platform/foundation/PropertyList.h"
+#include "platform/foundation/ReadLimits.h"
 
 #include <cstdint>
 #include <optional>
@@ -60,7 +61,7 @@ bool isBinary(std::string_view bytes);
 bool isXML(std::string_view bytes);
 
 // Whether an XML file is small enough, in bytes and tags, for the XML reader to take on.
-bool fitsXMLLimits(std::string_view bytes);
+bool fitsXMLLimits(std::string_view bytes, const ReadLimits::PropertyListLimits& = ReadLimits::propertyList);
 
 // The XML reader on bytes that it may parse where they lie, saving a copy of the file.
 std::optional<PlistValue> readXMLInPlace(std::string& bytes);

@@ -303,10 +303,9 @@ namespace PropertyListInternal {
 
 // Every XML value is at least one tag, and a tag starts with '<', so counting them bounds what
 // pugixml and PugiReader's walk would build before either starts.
-bool fitsXMLLimits(std::string_view bytes)
+bool fitsXMLLimits(std::string_view bytes, const ReadLimits::PropertyListLimits& limits)
 {
-    return bytes.size() <= ReadLimits::propertyListFileBytes
-        && static_cast<std::uint64_t>(std::count(bytes.begin(), bytes.end(), '<')) <= 2 * ReadLimits::propertyListValues + 8;
+    return bytes.size() <= limits.fileBytes && static_cast<std::uint64_t>(std::count(bytes.begin(), bytes.end(), '<')) <= 2 * limits.values + 8;
 }
 
 std::optional<PlistValue> readXMLInPlace(std::string& bytes) { return PugiReader().readInPlace(bytes); }

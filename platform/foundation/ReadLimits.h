@@ -18,6 +18,19 @@ inline constexpr std::uint64_t propertyListValues = 1 << 16;
 // Text and data a property list may expand to, counted the same way: no more than an XML file
 // within the byte limit could hold.
 inline constexpr std::uint64_t propertyListExpandedBytes = 4 << 20;
+
+// The three limits of one property-list reading.
+struct PropertyListLimits {
+    std::size_t fileBytes;
+    std::uint64_t values;
+    std::uint64_t expandedBytes;
+};
+inline constexpr PropertyListLimits propertyList { propertyListFileBytes, propertyListValues, propertyListExpandedBytes };
+// The installed-application registry grows with every app: 10,000 apps are about 2 MB and
+// 70,000 values, past the limits above. The system writes it, no stranger sends it, so it may
+// hold four times that; the home screen reads it whole into proxies and drops the parse.
+inline constexpr PropertyListLimits applicationRegistry { 8 << 20, 1 << 18, 8 << 20 };
+
 // Bytes of a picture file: a full-resolution photo is a few MB.
 inline constexpr std::size_t pictureFileBytes = 16 << 20;
 // Pictures. A picture is decoded at the size it is shown at, never above its own.

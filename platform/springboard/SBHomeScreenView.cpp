@@ -19,11 +19,11 @@ constexpr double labelHeight = 15;
 constexpr double maxLabelOverhang = 10;
 constexpr int maxRows = 6;
 
-std::vector<SBHomeScreenApp> installedApps()
+std::vector<SBHomeScreenApp> installedApps(const NSArray& all)
 {
     std::vector<SBHomeScreenApp> apps;
-    auto all = LSApplicationWorkspace::defaultWorkspace()->allInstalledApplications();
-    for (auto& object : *all) {
+    apps.reserve(all.count());
+    for (auto& object : all) {
         auto* proxy = dynamic_cast<LSApplicationProxy*>(object.get());
         if (!proxy || proxy->applicationIdentifier().empty())
             continue;
@@ -80,7 +80,8 @@ std::shared_ptr<UIImage> placeholderIcon(const std::string& bundleIdentifier, co
         std::string initial;
         std::shared_ptr<UIImage> image;
     };
-    constexpr size_t keptTiles = 32;
+    // The page on screen, its neighbours and the dock.
+    constexpr size_t keptTiles = 64;
     static std::vector<Kept> kept;
     std::string initial = initialOf(name);
     auto found = std::find_if(kept.begin(), kept.end(), [&](const Kept& tile) { return tile.bundleIdentifier == bundleIdentifier && tile.initial == initial; });
@@ -231,7 +232,12 @@ std::shared_ptr<UIView> SBHomeScreenView::makeIcon(const SBHomeScreenApp& app, C
 
 void SBHomeScreenView::reloadIcons()
 {
-    auto apps = installedApps();
+    auto registry = LSApplicationWorkspace::defaultWorkspace()->allInstalledApplications();
+    // The workspace hands out the same list while its file is unchanged: nothing moved.
+    if (registry && registry == m_registry)
+        return;
+    m_registry = registry;
+    auto apps = registry ? installedApps(*registry) : std::vector<SBHomeScreenApp> {};
     m_dock.clear();
     m_dock.push_back({ settingsIdentifier, "Settings" });
     // The dock keeps the first apps of the registry beside Settings; the pages hold the rest.
@@ -246,35 +252,65 @@ void SBHomeScreenView::reloadIcons()
             child->removeFromSuperview();
     for (size_t i = 0; i < m_dock.size(); ++i)
         addSubview(makeIcon(m_dock[i], m_metrics.dockCellFrame(static_cast<int>(i), static_cast<int>(m_dock.size())), true));
+    for (auto& [page, icons] : m_pageIcons)
+        for (auto& icon : icons)
+            icon->removeFromSuperview();
+    m_pageIcons.clear();
     m_page = std::min(m_page, pageCount() - 1);
     layoutPages();
 }
 
 void SBHomeScreenView::layoutPages()
 {
-    for (auto& child : std::vector(m_pages->subviews()))
-        child->removeFromSuperview();
+    // Icons are built for the page on screen and its neighbours only, so that a page turn shows
+    // a page at once and thousands of apps cost no more than three pages.
     double width = bounds().size.width;
     int perPage = std::max(1, m_metrics.appsPerPage());
-    for (size_t i = 0; i < m_apps.size(); ++i) {
-        int page = static_cast<int>(i) / perPage;
-        CGRect cell = m_metrics.cellFrame(static_cast<int>(i) % perPage);
-        cell.origin.x += page * width;
-        m_pages->addSubview(makeIcon(m_apps[i], cell, false));
+    int first = std::max(0, m_page - 1);
+    int last = std::min(pageCount() - 1, m_page + 1);
+    std::erase_if(m_pageIcons, [&](auto& entry) {
+        if (entry.first >= first && entry.first <= last)
+            return false;
+        for (auto& icon : entry.second)
+            icon->removeFromSuperview();
+        return true;
+    });
+    for (int page = first; page <= last; ++page) {
+        if (m_pageIcons.contains(page))
+            continue;
+        auto& icons = m_pageIcons[page];
+        size_t end = std::min(m_apps.size(), static_cast<size_t>(page + 1) * static_cast<size_t>(perPage));
+        for (size_t i = static_cast<size_t>(page) * static_cast<size_t>(perPage); i < end; ++i) {
+            CGRect cell = m_metrics.cellFrame(static_cast<int>(i) % perPage);
+            cell.origin.x += page * width;
+            icons.push_back(makeIcon(m_apps[i], cell, false));
+            m_pages->addSubview(icons.back());
+        }
     }
     m_pages->setBoundsOrigin({ m_page * width, 0 });
+    layoutPageDots();
+}
 
+void SBHomeScreenView::layoutPageDots()
+{
     for (auto& child : std::vector(m_pageDots->subviews()))
         child->removeFromSuperview();
     int pages = pageCount();
     if (pages < 2)
         return;
-    constexpr double dot = 7, gap = 9;
-    double x = (width - (pages * dot + (pages - 1) * gap)) / 2;
-    for (int i = 0; i < pages; ++i) {
+    double width = bounds().size.width;
+    constexpr double dot = 7, gap = 9, sideMargin = 20;
+    // More pages than dots fit: the row stands for them all. Its end dots light only on the first
+    // and last page; those between light for the stretch of pages where this one lies.
+    int dots = std::min(pages, std::max(3, static_cast<int>((width - 2 * sideMargin + gap) / (dot + gap))));
+    int lit = m_page;
+    if (pages > dots && m_page > 0)
+        lit = m_page == pages - 1 ? dots - 1 : 1 + (m_page - 1) * (dots - 2) / (pages - 2);
+    double x = (width - (dots * dot + (dots - 1) * gap)) / 2;
+    for (int i = 0; i < dots; ++i) {
         auto view = std::make_shared<UIView>(CGRect { { x + i * (dot + gap), 0.5 }, { dot, dot } });
         view->layer().cornerRadius = dot / 2;
-        view->setBackgroundColor(UIColor::colorWithRGBA(1, 1, 1, i == m_page ? 1 : 0.4));
+        view->setBackgroundColor(UIColor::colorWithRGBA(1, 1, 1, i == lit ? 1 : 0.4));
         m_pageDots->addSubview(view);
     }
 }

@@ -1,10 +1,12 @@
 #pragma once
 
 #include "platform/apps/SystemApplications.h"
+#include "platform/foundation/NSArray.h"
 #include "platform/ui/UIImage.h"
 #include "platform/ui/UIView.h"
 
 #include <functional>
+#include <map>
 
 struct _cairo_surface;
 #include <memory>
@@ -60,7 +62,8 @@ public:
     SBHomeScreenView(const SBHomeScreenView&) = delete;
     SBHomeScreenView& operator=(const SBHomeScreenView&) = delete;
 
-    // Reads the registry again and lays the icons out; the page shown stays when it still exists.
+    // Reads the registry again and, when it changed, lays the icons out; the page shown stays
+    // when it still exists.
     void reloadIcons();
     const std::vector<SBHomeScreenApp>& dockApps() const { return m_dock; }
     const std::vector<SBHomeScreenApp>& pageApps() const { return m_apps; }
@@ -81,10 +84,14 @@ private:
     std::shared_ptr<UIView> makeIcon(const SBHomeScreenApp&, CGRect cell, bool inDock);
     std::string appAt(CGPoint) const;
     void layoutPages();
+    void layoutPageDots();
 
     SBHomeScreenMetrics m_metrics;
     std::vector<SBHomeScreenApp> m_apps;
     std::vector<SBHomeScreenApp> m_dock;
+    // The registry's list the icons were made from, and the icons of the pages built.
+    std::shared_ptr<NSArray> m_registry;
+    std::map<int, std::vector<std::shared_ptr<UIView>>> m_pageIcons;
     std::shared_ptr<UIView> m_pages;
     std::shared_ptr<UIView> m_dockView;
     std::shared_ptr<UIView> m_pageDots;

@@ -12,6 +12,10 @@ constexpr double dragThreshold = 10;
 // (a huge or negative count) gets a table that still works.
 constexpr long maxCount = 100000;
 constexpr size_t maxPooledCells = 64;
+// A table of this many rows or fewer makes every row's cell when it loads, so an owner that keeps
+// the controls of its rows finds them all; a longer one makes the cells of the rows on screen
+// only, as they scroll into view, and takes back those that leave it.
+constexpr long wholeTableRows = 100;
 
 const UIColor plainHeaderColor = UIColor::colorWithRGBA(0.97, 0.97, 0.97, 1);
 
@@ -72,14 +76,9 @@ void UITableView::reloadData()
     for (auto& section : m_sections) {
         if (section.header)
             section.header->removeFromSuperview();
-        for (auto& cell : section.cells) {
-            cell->removeFromSuperview();
-            cell->setSelected(false);
-            // Owners that make a new cell for every row never take these back: keep a screenful.
-            auto& pool = m_reusePool[cell->reuseIdentifier()];
-            if (!cell->reuseIdentifier().empty() && pool.size() < maxPooledCells)
-                pool.push_back(cell);
-        }
+        for (auto& cell : section.cells)
+            if (cell)
+                enqueueCell(cell);
     }
     m_sections.clear();
     m_selected.reset();
@@ -87,23 +86,22 @@ void UITableView::reloadData()
     UITableViewDataSource* source = dataSource();
     UITableViewDelegate* rowDelegate = delegate();
     long sections = source ? clampCount(source->numberOfSectionsInTableView(this)) : 0;
+    long allRows = 0;
     for (long s = 0; s < sections; ++s) {
         Section section;
         section.title = source->titleForHeaderInSection(this, s);
         long rows = clampCount(source->numberOfRowsInSection(this, s));
         for (long r = 0; r < rows; ++r) {
-            NSIndexPath path { s, r };
-            auto cell = source->cellForRowAtIndexPath(this, path);
-            // A data source that hands out no cell gets an empty row rather than a crash.
-            if (!cell)
-                cell = std::make_shared<UITableViewCell>();
-            double height = rowDelegate ? rowDelegate->heightForRowAtIndexPath(this, path) : -1;
+            double height = rowDelegate ? rowDelegate->heightForRowAtIndexPath(this, { s, r }) : -1;
             section.rowHeights.push_back(height >= 0 && std::isfinite(height) ? height : m_rowHeight);
-            section.cells.push_back(std::move(cell));
         }
+        section.cells.resize(static_cast<size_t>(rows));
+        allRows += rows;
         m_sections.push_back(std::move(section));
     }
-    for (auto& section : m_sections) {
+    m_cellsOnScreenOnly = allRows > wholeTableRows;
+    for (size_t s = 0; s < m_sections.size(); ++s) {
+        auto& section = m_sections[s];
         if (section.title && !section.title->empty()) {
             section.header = std::make_shared<UITableViewHeaderFooterView>();
             section.header->textLabel()->setText(*section.title);
@@ -111,13 +109,79 @@ void UITableView::reloadData()
                 section.header->setBackgroundColor(plainHeaderColor);
             addSubview(section.header);
         }
-        for (auto& cell : section.cells)
-            addSubview(cell);
+        if (m_cellsOnScreenOnly)
+            continue;
+        for (size_t r = 0; r < section.cells.size(); ++r) {
+            section.cells[r] = makeCell({ static_cast<long>(s), static_cast<long>(r) });
+            addSubview(section.cells[r]);
+        }
     }
     m_loaded = true;
     m_reloading = false;
     updateAdjustedInset();
     layoutContent();
+}
+
+std::shared_ptr<UITableViewCell> UITableView::makeCell(NSIndexPath path)
+{
+    UITableViewDataSource* source = dataSource();
+    auto cell = source ? source->cellForRowAtIndexPath(this, path) : nullptr;
+    // A data source that hands out no cell gets an empty row rather than a crash.
+    if (!cell)
+        cell = std::make_shared<UITableViewCell>();
+    return cell;
+}
+
+void UITableView::enqueueCell(const std::shared_ptr<UITableViewCell>& cell)
+{
+    cell->removeFromSuperview();
+    cell->setSelected(false);
+    // Owners that make a new cell for every row never take these back: keep a screenful.
+    auto& pool = m_reusePool[cell->reuseIdentifier()];
+    if (!cell->reuseIdentifier().empty() && pool.size() < maxPooledCells)
+        pool.push_back(cell);
+}
+
+void UITableView::placeCell(UITableViewCell& cell, CGRect frame, bool first, bool last)
+{
+    bool resized = cell.frame().size != frame.size;
+    cell.setFrame(frame);
+    cell.setSectionPosition(first, last);
+    // The owner may have changed labels and accessory since the cell was last laid out; a cell
+    // that changed size has just been laid out by setFrame.
+    if (!resized)
+        cell.setNeedsLayout();
+    cell.layoutIfNeeded();
+}
+
+void UITableView::tileCells()
+{
+    if (!m_cellsOnScreenOnly || m_tiling || m_geometry.sections.size() != m_sections.size())
+        return;
+    m_tiling = true;
+    auto keep = sharedFromThis();
+    CGRect visible = bounds();
+    // By index, not by reference: the data source may reload the table while it makes a cell.
+    for (size_t s = 0; s < m_sections.size() && s < m_geometry.sections.size(); ++s) {
+        for (size_t r = 0; r < m_sections[s].cells.size() && r < m_geometry.sections[s].rows.size(); ++r) {
+            CGRect row = m_geometry.sections[s].rows[r];
+            bool shown = row.intersects(visible);
+            if (!shown && m_sections[s].cells[r]) {
+                enqueueCell(m_sections[s].cells[r]);
+                m_sections[s].cells[r].reset();
+            } else if (shown && !m_sections[s].cells[r]) {
+                NSIndexPath path { static_cast<long>(s), static_cast<long>(r) };
+                auto cell = makeCell(path);
+                if (s >= m_sections.size() || r >= m_sections[s].cells.size())
+                    break;
+                m_sections[s].cells[r] = cell;
+                addSubview(cell);
+                placeCell(*cell, row, r == 0, r + 1 == m_sections[s].cells.size());
+                cell->setSelected(m_selected == path);
+            }
+        }
+    }
+    m_tiling = false;
 }
 
 void UITableView::loadIfNeeded()
@@ -148,17 +212,9 @@ void UITableView::layoutContent()
         auto& geometry = m_geometry.sections[s];
         if (section.header)
             section.header->setFrame(geometry.header);
-        for (size_t r = 0; r < section.cells.size(); ++r) {
-            auto& cell = section.cells[r];
-            bool resized = cell->frame().size != geometry.rows[r].size;
-            cell->setFrame(geometry.rows[r]);
-            cell->setSectionPosition(r == 0, r + 1 == section.cells.size());
-            // The owner may have changed labels and accessory since the cell was last laid out;
-            // a cell that changed size has just been laid out by setFrame.
-            if (!resized)
-                cell->setNeedsLayout();
-            cell->layoutIfNeeded();
-        }
+        for (size_t r = 0; r < section.cells.size(); ++r)
+            if (auto& cell = section.cells[r])
+                placeCell(*cell, geometry.rows[r], r == 0, r + 1 == section.cells.size());
     }
     CGPoint offset = contentOffset();
     setContentOffset(offset);
@@ -210,6 +266,7 @@ void UITableView::setContentOffset(CGPoint offset, bool)
     offset.y = std::clamp(offset.y, minOffsetY(), maxOffsetY());
     offset.x = 0;
     setBoundsOrigin(offset);
+    tileCells();
 }
 
 void UITableView::scrollToRowAtIndexPath(NSIndexPath path, UITableViewScrollPosition position, bool animated)
@@ -313,7 +370,8 @@ std::vector<std::shared_ptr<UITableViewCell>> UITableView::visibleCells()
 {
     std::vector<std::shared_ptr<UITableViewCell>> cells;
     for (auto& path : indexPathsForVisibleRows())
-        cells.push_back(cellForRowAtIndexPath(path));
+        if (auto cell = cellForRowAtIndexPath(path))
+            cells.push_back(std::move(cell));
     return cells;
 }
 
@@ -335,12 +393,12 @@ void UITableView::selectRowAtIndexPath(std::optional<NSIndexPath> path, bool ani
         if (auto cell = cellForRowAtIndexPath(*m_selected))
             cell->setSelected(false, animated);
     m_selected.reset();
-    if (!path)
+    if (!path || path->row < 0 || path->row >= numberOfRowsInSection(path->section))
         return;
-    if (auto cell = cellForRowAtIndexPath(*path)) {
+    // A row off screen is selected too: its cell shows it when it is made.
+    m_selected = path;
+    if (auto cell = cellForRowAtIndexPath(*path))
         cell->setSelected(true, animated);
-        m_selected = path;
-    }
 }
 
 void UITableView::deselectRowAtIndexPath(NSIndexPath path, bool animated)

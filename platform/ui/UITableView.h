@@ -50,9 +50,11 @@ public:
     virtual double heightForRowAtIndexPath(UITableView*, NSIndexPath) { return -1; }
 };
 
-// A scrolling list of rows in sections. It asks its data source for everything on reloadData
-// (and on its first layout), makes every row's cell then, and scrolls by moving its bounds'
-// origin. The content starts below any bar that covers the table's top (adjusted inset).
+// A scrolling list of rows in sections. It asks its data source for the sections, rows and
+// heights on reloadData (and on its first layout). A table of a hundred rows or fewer makes every
+// row's cell then; a longer one makes the cells of the rows on screen only, as they come into
+// view, so that a cell off screen is nullptr. It scrolls by moving its bounds' origin. The
+// content starts below any bar that covers the table's top (adjusted inset).
 // A tap on a row selects it: the delegate hears didSelectRowAtIndexPath.
 class UITableView : public UIView {
 public:
@@ -124,6 +126,11 @@ protected:
 private:
     void loadIfNeeded();
     void layoutContent();
+    std::shared_ptr<UITableViewCell> makeCell(NSIndexPath);
+    void enqueueCell(const std::shared_ptr<UITableViewCell>&);
+    void placeCell(UITableViewCell&, CGRect frame, bool first, bool last);
+    // Makes the cells of the rows that came on screen and takes back those that left it.
+    void tileCells();
     void updateAdjustedInset();
     double minOffsetY() const;
     double maxOffsetY();
@@ -131,6 +138,7 @@ private:
     struct Section {
         std::optional<std::string> title;
         std::shared_ptr<UITableViewHeaderFooterView> header;
+        // One per row; nullptr for a row off screen in a table that makes only those on screen.
         std::vector<std::shared_ptr<UITableViewCell>> cells;
         std::vector<double> rowHeights;
     };
@@ -151,4 +159,6 @@ private:
     bool m_loaded { false };
     bool m_reloading { false };
     bool m_dragging { false };
+    bool m_cellsOnScreenOnly { false };
+    bool m_tiling { false };
 };

@@ -27,6 +27,7 @@ while IFS= read -r line; do
   case "$line" in
     dump) echo "| UIWindow 0,0,375,667"; echo "| UILabel \"Notes\""; echo ok;;
     crash) exit 3;;
+    flood) head -c 1100000 /dev/zero | tr '\0' x; echo; echo ok;;
     hang) exec sleep 30;;
     "expect lock pattern") echo "fail the lock is none";;
     *) echo ok;;
@@ -138,6 +139,12 @@ TEST_F(HostLines, BrokenHostsFailTheLineAndNeverHang)
 {
     EXPECT_EQ(seen("springboard crash"), "springboard host died: exited with status 3");
     EXPECT_EQ(seen("settings hang"), "settings host did not answer within 1.5 s");
+}
+
+TEST_F(HostLines, AHostLinePastTheLimitStopsTheHostWithoutBeingHeld)
+{
+    EXPECT_EQ(seen("springboard flood"), "springboard host sent a line longer than 1048576 bytes and was stopped");
+    EXPECT_EQ(seen("springboard tap \"two\nlines\""), "a control line cannot hold a line break");
 }
 
 TEST_F(HostLines, HostThatCannotStartSaysWhy)

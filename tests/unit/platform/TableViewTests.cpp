@@ -140,6 +140,31 @@ TEST_F(TableFixture, NonsenseCountsMakeAnEmptyOrBoundedTable)
     EXPECT_EQ(table->numberOfRowsInSection(0), 0);
 }
 
+// A long table makes the cells of the rows on screen only; a scroll brings the right rows' cells,
+// reusing those that left, and a tap there selects the row under the finger.
+TEST_F(TableFixture, ALongTableMakesTheCellsOnScreenAsItScrolls)
+{
+    owner->rows = { 10000 };
+    owner->titles = { std::nullopt };
+    owner->cellsMade = 0;
+    table->reloadData();
+    int screenful = static_cast<int>(table->indexPathsForVisibleRows().size());
+    EXPECT_EQ(owner->cellsMade, screenful);
+    EXPECT_LT(screenful, 20);
+    EXPECT_EQ(table->cellForRowAtIndexPath({ 0, 5000 }), nullptr) << "a row off screen has no cell";
+
+    table->scrollToRowAtIndexPath({ 0, 5000 }, UITableViewScrollPosition::Top, false);
+    ASSERT_NE(table->cellForRowAtIndexPath({ 0, 5000 }), nullptr);
+    EXPECT_EQ(table->cellForRowAtIndexPath({ 0, 5000 })->textLabel()->text(), "row 0.5000");
+    EXPECT_EQ(table->cellForRowAtIndexPath({ 0, 0 }), nullptr) << "a row that left the screen gave its cell back";
+    EXPECT_EQ(table->visibleCells().size(), table->indexPathsForVisibleRows().size());
+    EXPECT_LE(owner->cellsMade, 3 * screenful);
+    window->tap(centreOf({ 0, 5002 }));
+    ASSERT_EQ(owner->selected.size(), 1u);
+    EXPECT_EQ(owner->selected[0], (NSIndexPath { 0, 5002 }));
+    EXPECT_TRUE(table->cellForRowAtIndexPath({ 0, 5002 })->isSelected());
+}
+
 TEST_F(TableFixture, ScrollsByItsBoundsWithinTheContent)
 {
     owner->rows = { 30 };
