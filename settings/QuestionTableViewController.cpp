@@ -3,8 +3,8 @@
 #include "ScreenSupport.h"
 #include "Toast.h"
 
+#include "platform/foundation/NSData.h"
 #include "platform/foundation/NSFileManager.h"
-#include "platform/foundation/FileSystem.h"
 #include "platform/foundation/FoundationVersion.h"
 #include "platform/foundation/PlistDescription.h"
 #include "platform/foundation/SystemLog.h"
@@ -369,7 +369,7 @@ void QuestionTableViewController::didFinishPickingMediaWithInfo(UIImagePickerCon
         }
         std::string jpeg = UIImageJPEGRepresentation(image.get(), 1.0);
         if (!jpeg.empty())
-            FileSystem::writeFileAtomically(backgroundPicturePath, jpeg);
+            NSData(jpeg).writeToFile(backgroundPicturePath, true);
         if (picker)
             picker->dismissViewControllerAnimated(true);
     });
