@@ -70,7 +70,7 @@ std::string AppLockManager::circlePassWord(const PlistDictionary* store)
 
 std::optional<std::string> AppLockManager::circlePassWordForDrawing()
 {
-    PropertyList::DictionaryReading reading;
+    NSDictionary::Reading reading;
     try {
         reading = SettingsStore::read();
     } catch (const std::exception& error) {

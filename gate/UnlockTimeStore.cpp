@@ -1,6 +1,6 @@
 #include "gate/UnlockTimeStore.h"
 
-#include "platform/foundation/PropertyList.h"
+#include "platform/foundation/NSDictionary.h"
 #include "platform/foundation/SystemLog.h"
 #include "shared/Saturating.h"
 #include "shared/SettingsStore.h"
@@ -47,7 +47,7 @@ void recordUnlock(std::string_view bundleIdentifier, double now)
         auto times = readTimes();
         PlistDictionary updated = times ? *times : PlistDictionary {};
         updated[std::string(bundleIdentifier)] = PlistValue(unlockMoment(now));
-        if (PropertyList::writeToFile(updated, path, FileSystem::FileAccess::OwnerOnly))
+        if (NSDictionary::writeToFile(updated, path, true, NSFilePosixPermissions::OwnerOnly))
             g_forgotten = false;
     } catch (const std::exception& error) {
         NSLog(std::string("Quillmoor: the unlock could not be recorded, so the app asks again: ") + error.what());
@@ -59,7 +59,7 @@ void forgetAll()
     // Forgotten first, so that a write that fails in any way still forgets.
     g_forgotten = true;
     try {
-        g_forgotten = !PropertyList::writeToFile(PlistDictionary {}, path, FileSystem::FileAccess::OwnerOnly);
+        g_forgotten = !NSDictionary::writeToFile(PlistDictionary {}, path, true, NSFilePosixPermissions::OwnerOnly);
     } catch (const std::exception& error) {
         NSLog(std::string("Quillmoor: the unlock-time store could not be emptied: ") + error.what());
     }

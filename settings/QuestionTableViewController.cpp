@@ -3,10 +3,9 @@
 #include "ScreenSupport.h"
 #include "Toast.h"
 
+#include "platform/foundation/NSData.h"
 #include "platform/foundation/NSFileManager.h"
-#include "platform/foundation/FileSystem.h"
 #include "platform/foundation/FoundationVersion.h"
-#include "platform/foundation/PlistDescription.h"
 #include "platform/foundation/SystemLog.h"
 #include "platform/notify/NotifyCenter.h"
 #include "platform/ui/UIAlertController.h"
@@ -57,7 +56,7 @@ std::string memoryUnlockText(const PlistValue* value)
     if (auto* string = value->asString())
         return *string;
     if (value->isInteger() || value->isReal() || value->isBool())
-        return PropertyList::description(*value);
+        return value->description();
     return {};
 }
 
@@ -263,7 +262,7 @@ void QuestionTableViewController::saveBtnClick()
             dic[SettingsStore::circlePassWordOnKey] = yesNo(circleSwitchBtn());
             dic[SettingsStore::faceIDOnKey] = yesNo(faceIDSwitchBtn());
             dic[SettingsStore::allLockOnKey] = yesNo(allLockOnBtn());
-            NSLog("即将发送通知了" + PropertyList::description(PlistValue(dic)));
+            NSLog("即将发送通知了" + PlistValue(dic).description());
             return true;
         });
         // The launch gate must not hear of a save that did not reach the file.
@@ -369,7 +368,7 @@ void QuestionTableViewController::didFinishPickingMediaWithInfo(UIImagePickerCon
         }
         std::string jpeg = UIImageJPEGRepresentation(image.get(), 1.0);
         if (!jpeg.empty())
-            FileSystem::writeFileAtomically(backgroundPicturePath, jpeg);
+            NSData(jpeg).writeToFile(backgroundPicturePath, true);
         if (picker)
             picker->dismissViewControllerAnimated(true);
     });

@@ -14,9 +14,9 @@ std::shared_ptr<const PlistDictionary> load()
     return loadFile(path);
 }
 
-static PropertyList::DictionaryReading readAndLog(std::string_view file)
+static NSDictionary::Reading readAndLog(std::string_view file)
 {
-    auto reading = PropertyList::readDictionary(file);
+    auto reading = NSDictionary::dictionaryWithContentsOfURL(file);
     if (reading.isNewRefusal)
         NSLog("Quillmoor: refused " + std::string(file) + ": " + reading.refusal);
     return reading;
@@ -27,7 +27,7 @@ std::shared_ptr<const PlistDictionary> loadFile(std::string_view file)
     return readAndLog(file).dictionary;
 }
 
-PropertyList::DictionaryReading read()
+NSDictionary::Reading read()
 {
     return readAndLog(path);
 }
@@ -38,7 +38,7 @@ bool update(const std::function<bool(PlistDictionary&)>& change)
     PlistDictionary dictionary = stored ? *stored : PlistDictionary {};
     if (!change(dictionary))
         return true;
-    return PropertyList::writeToFile(dictionary, path, FileSystem::FileAccess::OwnerOnly);
+    return NSDictionary::writeToFile(dictionary, path, true, NSFilePosixPermissions::OwnerOnly);
 }
 
 bool isReservedKey(std::string_view key)

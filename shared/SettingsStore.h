@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/foundation/PropertyList.h"
+#include "platform/foundation/NSDictionary.h"
 #include "shared/DevicePaths.h"
 
 #include <array>
@@ -40,7 +40,7 @@ std::shared_ptr<const PlistDictionary> load();
 std::shared_ptr<const PlistDictionary> loadFile(std::string_view path);
 // The settings store read the same way, with the reason when the file exists but was turned
 // away: for a reader that must tell a missing store (a state) from one it cannot read.
-PropertyList::DictionaryReading read();
+NSDictionary::Reading read();
 
 // The one writer of the store: reads it as it is now (a missing or unreadable file as empty),
 // lets `change` edit it, and writes the whole dictionary atomically, so that an edit keeps every

@@ -33,7 +33,7 @@ int usage(const std::string& problem = {})
                  "       quillmoor run [--keep DIR] [--out DIR] [--verbose] FILE...\n"
                  "       quillmoor repl [--root DIR] [--out DIR]\n"
                  "       quillmoor index FILE.qms OUTDIR   (OUTDIR/index.html: the file's snapshots with captions)\n"
-                 "       quillmoor play [--device WxH] [--fresh] [--record FILE.qms] [--root DIR] [--pictures DIR]\n";
+                 "       quillmoor play [--device WxH] [--fresh] [--record FILE.qms] [--root DIR] [--pictures DIR] [--scale S]\n";
     return exitUsage;
 }
 

@@ -108,7 +108,7 @@ public:
     // What covers the phone while a host is started again, in the device's language; empty
     // when nothing does.
     std::string notice() const;
-    // The last failure a host reported, for the window's title or a log.
+    // The last failure a host reported.
     const std::string& lastProblem() const { return m_problem; }
     // The host's process id (0: not running), and its log in the device root.
     int hostProcess(const std::string& process) const;

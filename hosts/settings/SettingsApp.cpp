@@ -124,10 +124,7 @@ HostReply SettingsApp::openEntry(size_t index)
 HostReply SettingsApp::tapView(const std::shared_ptr<UIView>& view)
 {
     UILayout::layoutTree(window());
-    CGPoint point = UIViewQuery::tapPoint(*view, window());
-    if (!window().tap(point))
-        return HostReply::fail("nothing to tap at " + ControlLine::format(point.x) + "," + ControlLine::format(point.y));
-    return HostReply::ok();
+    return ScreenLines::tapAt(window(), UIViewQuery::tapPoint(*view, window()));
 }
 
 HostReply SettingsApp::tapText(const std::string& text)

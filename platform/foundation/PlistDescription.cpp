@@ -97,3 +97,5 @@ std::string description(const PlistValue& value)
 }
 
 }
+
+std::string PlistValue::description() const { return PropertyList::description(*this); }

@@ -100,6 +100,8 @@ public:
     PlistDictionary* asDictionary() { return std::get_if<PlistDictionary>(&m_storage); }
 
     const Storage& storage() const { return m_storage; }
+    // -description, as PropertyList::description prints it.
+    std::string description() const;
     bool operator==(const PlistValue&) const = default;
 
 private:

@@ -96,13 +96,6 @@ SharedFrame::SharedFrame(void* memory, size_t length, int width, int height)
 
 SharedFrame::~SharedFrame() { ::munmap(m_memory, m_length); }
 
-int SharedFrame::present(const UIImage& image)
-{
-    if (image.pixelWidth() != m_width || image.pixelHeight() != m_height)
-        return -1;
-    return present(image.cairoSurface(), { { 0, 0, m_width, m_height } });
-}
-
 int SharedFrame::present(cairo_surface_t* picture, const std::vector<Renderer::PixelRect>& parts)
 {
     if (!picture || cairo_surface_get_type(picture) != CAIRO_SURFACE_TYPE_IMAGE || cairo_image_surface_get_format(picture) != CAIRO_FORMAT_ARGB32

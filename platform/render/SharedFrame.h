@@ -1,7 +1,6 @@
 #pragma once
 
 #include "platform/render/Renderer.h"
-#include "platform/ui/UIImage.h"
 
 #include <cstddef>
 #include <memory>
@@ -37,11 +36,9 @@ public:
     int height() const { return m_height; }
     static size_t bytesNeeded(int width, int height) { return static_cast<size_t>(width) * height * 4 * bufferCount; }
 
-    // Copies the picture (of this frame's size) into the next buffer; returns its index, or -1
-    // when the picture does not fit.
-    int present(const UIImage&);
-    // The same from an ARGB32 picture, copying only the parts given (in pixels): the rest of
-    // that buffer already shows the picture.
+    // Copies the parts given (in pixels) of an ARGB32 picture of this frame's size into the next
+    // buffer, whose rest already shows the picture; returns the buffer's index, or -1 when the
+    // picture is of another kind or size.
     int present(_cairo_surface*, const std::vector<Renderer::PixelRect>& parts);
     // The buffer the next picture goes into.
     int nextBuffer() const { return m_next; }

@@ -52,12 +52,10 @@ private:
 class SBUIController : public NSObject {
 public:
     static SBUIController& sharedInstance();
-    void deviceUILocked() { m_locked = true; }
-    void deviceUIUnlocked() { m_locked = false; }
-    bool isLocked() const { return m_locked; }
-
-private:
-    bool m_locked { false };
+    // The messages the device locks and unlocks through, for hooks to follow; the home screen
+    // itself keeps no lock state.
+    void deviceUILocked() { }
+    void deviceUIUnlocked() { }
 };
 
 namespace SpringBoard {
