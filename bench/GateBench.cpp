@@ -3,7 +3,7 @@
 // 12-megapixel phone photo, stored as the lock options store it), the gate's resident
 // memory in the home-screen host, building the picture lock against decoding its six pictures
 // whole, and one frame of a pattern lock on screen.
-#include "bench/SpringBoardHost.h"
+#include "bench/BenchHost.h"
 #include "gate/ImageLockView.h"
 #include "hosts/springboard/LockScreens.h"
 #include "platform/foundation/Clock.h"
@@ -32,7 +32,6 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-extern char** environ;
 
 namespace {
 
@@ -318,7 +317,7 @@ BENCHMARK(BM_RenderFrame_PatternLock)->Unit(benchmark::kMillisecond);
 // Resident memory of a home-screen host process (KiB) once it is ready and has shown an app.
 long hostResidentKiB(const std::string& root)
 {
-    SpringBoardHost host(root);
+    BenchHost host(QUILLMOOR_SPRINGBOARD_HOST, root);
     if (!host.ready() || !host.send(std::string("open ") + lockedApp))
         return -1;
     return host.residentKiB();
@@ -326,14 +325,7 @@ long hostResidentKiB(const std::string& root)
 
 bool installDevice(const std::string& root, bool withGate)
 {
-    pid_t pid = -1;
-    std::vector<std::string> arguments { QUILLMOOR_DRIVER, "install", "--root", root };
-    std::vector<char*> argv;
-    for (auto& argument : arguments)
-        argv.push_back(argument.data());
-    argv.push_back(nullptr);
-    int status = 0;
-    if (::posix_spawn(&pid, argv[0], nullptr, nullptr, argv.data(), environ) != 0 || ::waitpid(pid, &status, 0) != pid || status != 0)
+    if (!runProgram({ QUILLMOOR_DRIVER, "install", "--root", root }))
         return false;
     GateDevice::shared();
     DeviceRoot::setPath(root);

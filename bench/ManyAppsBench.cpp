@@ -3,7 +3,7 @@
 // and turned back), and the most memory it held.
 #include "platform/foundation/FileSystem.h"
 #include "platform/foundation/PropertyList.h"
-#include "bench/SpringBoardHost.h"
+#include "bench/BenchHost.h"
 
 #include <benchmark/benchmark.h>
 
@@ -20,21 +20,10 @@ namespace {
 
 constexpr const char* registryPath = "/var/mobile/Library/Caches/com.apple.mobile.installation.plist";
 
-bool run(std::vector<std::string> arguments)
-{
-    std::vector<char*> argv;
-    for (auto& argument : arguments)
-        argv.push_back(argument.data());
-    argv.push_back(nullptr);
-    pid_t pid = -1;
-    int status = 0;
-    return ::posix_spawn(&pid, argv[0], nullptr, nullptr, argv.data(), environ) == 0 && ::waitpid(pid, &status, 0) == pid && status == 0;
-}
-
 // A fresh device whose registry holds `apps` apps, named as people name them.
 bool installDevice(const std::string& root, long apps)
 {
-    if (!run({ QUILLMOOR_DRIVER, "install", "--root", root }))
+    if (!runProgram({ QUILLMOOR_DRIVER, "install", "--root", root }))
         return false;
     std::string saved = DeviceRoot::path();
     DeviceRoot::setPath(root);
@@ -62,7 +51,7 @@ void BM_HomeScreenEvents(benchmark::State& state)
     double total = 0, slowest = 0;
     long count = 0, peak = -1;
     {
-        SpringBoardHost host(root);
+        BenchHost host(QUILLMOOR_SPRINGBOARD_HOST, root);
         if (!host.ready()) {
             state.SkipWithError("the host did not start");
             return;

@@ -3,6 +3,7 @@
 // writes it, and progressive as an editor saves it), shown as
 // the lock screen shows a background and as the photo library shows a thumbnail. And the photo
 // library opened on the whole Settings host with 10,000 photos against an empty library.
+#include "bench/BenchHost.h"
 #include "platform/foundation/FileSystem.h"
 #include "platform/foundation/ReadLimits.h"
 #include "platform/ui/PictureCache.h"
@@ -16,12 +17,9 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
-#include <spawn.h>
-#include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
 
-extern char** environ;
 
 namespace {
 
@@ -117,17 +115,6 @@ void BM_Picture_Thumbnail(benchmark::State& state)
 }
 BENCHMARK(BM_Picture_Thumbnail)->Arg(0)->Arg(1)->Arg(2)->Arg(3)->Unit(benchmark::kMillisecond);
 
-bool run(std::vector<std::string> arguments)
-{
-    std::vector<char*> argv;
-    for (auto& argument : arguments)
-        argv.push_back(argument.data());
-    argv.push_back(nullptr);
-    pid_t pid = -1;
-    int status = 0;
-    return ::posix_spawn(&pid, argv[0], nullptr, nullptr, argv.data(), environ) == 0 && ::waitpid(pid, &status, 0) == pid && status == 0;
-}
-
 // A device with the deliverables installed and a photo library of that many photos: 320 x 240
 // phone pictures, each a file of its own.
 std::string libraryDevice(int photos)
@@ -136,7 +123,7 @@ std::string libraryDevice(int photos)
     if (auto found = made.find(photos); found != made.end())
         return found->second;
     std::string root = (fs::temp_directory_path() / "quillmoor-library-XXXXXX").string();
-    if (!::mkdtemp(root.data()) || !run({ QUILLMOOR_DRIVER, "install", "--root", root }))
+    if (!::mkdtemp(root.data()) || !runProgram({ QUILLMOOR_DRIVER, "install", "--root", root }))
         return {};
     fs::path album = fs::path(root) / "var/mobile/Media/DCIM/100APPLE";
     fs::create_directories(album);
@@ -159,47 +146,16 @@ struct HostRun {
 // from album", and the picker's first frame drawn; its peak resident memory read before it ends.
 HostRun openPicker(const std::string& root, const std::string& snapshot)
 {
-    int toHost[2], fromHost[2];
-    if (::pipe(toHost) != 0 || ::pipe(fromHost) != 0)
-        return {};
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, toHost[0], STDIN_FILENO);
-    posix_spawn_file_actions_adddup2(&actions, fromHost[1], STDOUT_FILENO);
-    posix_spawn_file_actions_addclose(&actions, toHost[1]);
-    posix_spawn_file_actions_addclose(&actions, fromHost[0]);
-    std::vector<std::string> arguments { QUILLMOOR_SETTINGS_HOST, "--root", root, "--clock", "1767225600", "--screen", "375x667" };
-    std::vector<char*> argv;
-    for (auto& argument : arguments)
-        argv.push_back(argument.data());
-    argv.push_back(nullptr);
     auto start = std::chrono::steady_clock::now();
-    pid_t pid = -1;
-    int spawned = ::posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    ::close(toHost[0]);
-    ::close(fromHost[1]);
-    if (spawned != 0)
+    BenchHost host(QUILLMOOR_SETTINGS_HOST, root);
+    bool ok = host.ready();
+    for (const std::string& command : std::vector<std::string> { "open", "tap 应用锁设置", "tap 图形锁背景图", "alert 从相册选择", "snapshot " + snapshot })
+        ok = ok && host.send(command);
+    if (!ok)
         return {};
-    FILE* out = ::fdopen(fromHost[0], "r");
-    char line[4096];
-    auto answered = [&] { return std::fgets(line, sizeof line, out) && std::string(line).rfind("fail", 0) != 0; };
-    bool ok = answered();
-    for (std::string command : std::vector<std::string> { "open", "tap 应用锁设置", "tap 图形锁背景图", "alert 从相册选择", "snapshot " + snapshot }) {
-        command += "\n";
-        ok = ok && ::write(toHost[1], command.data(), command.size()) == static_cast<ssize_t>(command.size()) && answered();
-    }
     HostRun result;
-    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
-    for (std::string field; ok && status >> field;)
-        if (field == "VmHWM:")
-            status >> result.peakKiB;
-    ::close(toHost[1]);
-    std::fclose(out);
-    int exitStatus = 0;
-    ::waitpid(pid, &exitStatus, 0);
-    if (ok)
-        result.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    result.peakKiB = host.peakKiB();
+    result.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     return result;
 }
 

@@ -43,6 +43,7 @@ public:
     // ReplyFrame.h); the "| " lines before it go to the output handler as they came, escaped.
     Reply send(std::string_view line);
     bool isRunning() const { return m_pid > 0; }
+    pid_t pid() const { return m_pid; }
     const std::string& name() const { return m_name; }
 
     // EOF on stdin asks the host to exit; one that does not is killed.
