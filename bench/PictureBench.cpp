@@ -119,8 +119,17 @@ BENCHMARK(BM_Picture_Thumbnail)->Arg(0)->Arg(1)->Arg(2)->Arg(3)->Unit(benchmark:
 // phone pictures, each a file of its own.
 std::string libraryDevice(int photos)
 {
-    static std::map<int, std::string> made;
-    if (auto found = made.find(photos); found != made.end())
+    // Made once per size for all the rounds, and removed when the benchmarks end.
+    static struct Devices {
+        std::map<int, std::string> roots;
+        ~Devices()
+        {
+            std::error_code error;
+            for (auto& [count, root] : roots)
+                fs::remove_all(root, error);
+        }
+    } made;
+    if (auto found = made.roots.find(photos); found != made.roots.end())
         return found->second;
     std::string root = (fs::temp_directory_path() / "quillmoor-library-XXXXXX").string();
     if (!::mkdtemp(root.data()) || !runProgram({ QUILLMOOR_DRIVER, "install", "--root", root }))
@@ -133,7 +142,7 @@ std::string libraryDevice(int photos)
         std::snprintf(name, sizeof name, "IMG_%05d.JPG", n);
         std::ofstream(album / name, std::ios::binary) << photo;
     }
-    made[photos] = root;
+    made.roots[photos] = root;
     return root;
 }
 
