@@ -56,12 +56,7 @@ void drawNotice(cairo_t* cr, const Play& play)
     // A dark panel under the text, readable over a white page as over a dark one.
     double top = (height - h) / 2;
     cairo_set_source_rgba(cr, 0.1, 0.1, 0.12, 0.92);
-    cairo_new_sub_path(cr);
-    cairo_arc(cr, width - 20, top - 4, 12, -M_PI / 2, 0);
-    cairo_arc(cr, width - 20, top + h + 4, 12, 0, M_PI / 2);
-    cairo_arc(cr, 20, top + h + 4, 12, M_PI / 2, M_PI);
-    cairo_arc(cr, 20, top - 4, 12, M_PI, 3 * M_PI / 2);
-    cairo_close_path(cr);
+    addRoundedRectangle(cr, 8, top - 16, width - 16, h + 32, 12);
     cairo_fill(cr);
     cairo_set_source_rgb(cr, 1, 1, 1);
     cairo_move_to(cr, 16, top);
@@ -145,4 +140,14 @@ void paintScreen(GtkDrawingArea*, cairo_t* cr, int width, int height, gpointer d
     }
     cairo_restore(cr);
     drawNotice(cr, play);
+}
+
+void addRoundedRectangle(cairo_t* cr, double x, double y, double width, double height, double radius)
+{
+    cairo_new_sub_path(cr);
+    cairo_arc(cr, x + width - radius, y + radius, radius, -M_PI / 2, 0);
+    cairo_arc(cr, x + width - radius, y + height - radius, radius, 0, M_PI / 2);
+    cairo_arc(cr, x + radius, y + height - radius, radius, M_PI / 2, M_PI);
+    cairo_arc(cr, x + radius, y + radius, radius, M_PI, 3 * M_PI / 2);
+    cairo_close_path(cr);
 }

@@ -1,5 +1,7 @@
 #include "window/SystemPrompt.h"
 
+#include "window/ScreenPainting.h"
+
 #include <pango/pangocairo.h>
 
 #include <algorithm>
@@ -12,16 +14,6 @@ constexpr double padding = 20;
 constexpr double glyphSize = 54;
 constexpr double buttonHeight = 44;
 constexpr double cornerRadius = 13;
-
-void roundedRectangle(cairo_t* cr, double x, double y, double width, double height, double radius)
-{
-    cairo_new_sub_path(cr);
-    cairo_arc(cr, x + width - radius, y + radius, radius, -M_PI / 2, 0);
-    cairo_arc(cr, x + width - radius, y + height - radius, radius, 0, M_PI / 2);
-    cairo_arc(cr, x + radius, y + height - radius, radius, M_PI / 2, M_PI);
-    cairo_arc(cr, x + radius, y + radius, radius, M_PI, 3 * M_PI / 2);
-    cairo_close_path(cr);
-}
 
 // Touch ID: the ridges of a fingertip, in the system's pink.
 void fingerprint(cairo_t* cr, double cx, double cy, double size)
@@ -112,7 +104,7 @@ void SystemPrompt::paint(cairo_t* cr, const LiveDevice::Prompt& prompt, double s
     double height = padding + glyphSize + 12 + titleHeight + 4 + reasonHeight + padding + buttonHeight;
     double x = (screenWidth - width) / 2, y = (screenHeight - height) / 2;
 
-    roundedRectangle(cr, x, y, width, height, cornerRadius);
+    addRoundedRectangle(cr, x, y, width, height, cornerRadius);
     cairo_set_source_rgb(cr, 0.97, 0.97, 0.97);
     cairo_fill(cr);
 
